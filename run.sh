@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the bench in the current directory.
+#   ./run.sh           the bench on the phones that adb sees
+#   ./run.sh --demo N  the bench on N simulated phones (default 4), no real phone needed
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+"$here/scripts/build.sh"
+if [ "${1:-}" = "--demo" ]; then
+  exec "$here/scripts/demo.sh" "${2:-4}"
+fi
+exec "$here/build/dellivorn-bench"

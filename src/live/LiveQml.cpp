@@ -1,0 +1,5 @@
+#include "LiveQml.h"
+
+void registerLiveQmlTypes()
+{
+}

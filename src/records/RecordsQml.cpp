@@ -1,0 +1,5 @@
+#include "RecordsQml.h"
+
+void registerRecordsQmlTypes()
+{
+}

@@ -1,0 +1,5 @@
+#include "ReportQml.h"
+
+void registerReportQmlTypes()
+{
+}

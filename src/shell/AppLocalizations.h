@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <stdexcept>
+
+// A locale as the bench uses it: a language code and a country code.
+struct AppLocale {
+    QString languageCode;
+    QString countryCode;
+
+    QString name() const { return languageCode + QLatin1Char('_') + countryCode; }
+    bool operator==(const AppLocale &) const = default;
+};
+
+inline const AppLocale kEnglishUS{QStringLiteral("en"), QStringLiteral("US")};
+inline const AppLocale kSpanishES{QStringLiteral("es"), QStringLiteral("ES")};
+
+// The application's own localized messages; one concrete set per language.
+class AppLocalizations {
+public:
+    virtual ~AppLocalizations() = default;
+    virtual QString connectedDevices() const = 0;
+    virtual QString waitingForDevice() const = 0;
+    virtual QString listOfAllDevices() const = 0;
+    virtual QString allItems() const = 0;
+    virtual QString outOfStock() const = 0;
+    virtual QString stockLimited() const = 0;
+    virtual QString otherStocks() const = 0;
+    virtual QString completed() const = 0;
+};
+
+class AppLocalizationsEn final : public AppLocalizations {
+public:
+    QString connectedDevices() const override { return QStringLiteral("Connected Devices"); }
+    QString waitingForDevice() const override { return QStringLiteral("Waiting for device to be connected..."); }
+    QString listOfAllDevices() const override { return QStringLiteral("List of All Devices"); }
+    QString allItems() const override { return QStringLiteral("All items"); }
+    QString outOfStock() const override { return QStringLiteral("Out of stock"); }
+    QString stockLimited() const override { return QStringLiteral("Stock limited"); }
+    QString otherStocks() const override { return QStringLiteral("other stocks"); }
+    QString completed() const override { return QStringLiteral("completed"); }
+};
+
+class AppLocalizationsEs final : public AppLocalizations {
+public:
+    QString connectedDevices() const override { return QStringLiteral("Dispositivos conectados"); }
+    QString waitingForDevice() const override { return QStringLiteral("Esperando a que se conecte el dispositivo..."); }
+    QString listOfAllDevices() const override { return QStringLiteral("Lista de todos los dispositivos"); }
+    QString allItems() const override { return QStringLiteral("Todos los dispositivos"); }
+    QString outOfStock() const override { return QStringLiteral("Agotado"); }
+    QString stockLimited() const override { return QStringLiteral("Stock limitado"); }
+    QString otherStocks() const override { return QStringLiteral("Otras acciones"); }
+    QString completed() const override { return QStringLiteral("terminado"); }
+};
+
+class UnsupportedLocaleError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// True exactly for the languages "en" and "es", whatever the country.
+bool isSupported(const AppLocale &locale);
+
+// The text set of the locale's language; any other language throws UnsupportedLocaleError.
+std::unique_ptr<AppLocalizations> lookupAppLocalizations(const AppLocale &locale);

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Every status and failure the bench reports goes to standard error as one line:
+// a fixed text followed by a detail, with nothing prepended.
+namespace console {
+
+void line(const QString &text);
+
+// Lets a test read what was written instead of (or as well as) standard error.
+// The sink is called on the thread that writes; pass nullptr to remove it.
+using Sink = void (*)(const QString &line);
+void setSink(Sink sink);
+
+} // namespace console

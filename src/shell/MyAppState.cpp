@@ -1,0 +1,66 @@
+#include "MyAppState.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QQmlEngine>
+
+MyAppState::MyAppState(QObject *parent)
+    : QObject(parent), m_texts(lookupAppLocalizations(_locale))
+{
+}
+
+MyAppState::~MyAppState()
+{
+    for (auto &translator : m_toolkitTranslators)
+        QCoreApplication::removeTranslator(translator.get());
+}
+
+MyAppState *MyAppState::instance()
+{
+    static MyAppState *state = new MyAppState;
+    return state;
+}
+
+void MyAppState::setEngine(QQmlEngine *engine)
+{
+    m_engine = engine;
+}
+
+void MyAppState::_toggleTheme()
+{
+    _isDarkMode = !_isDarkMode;
+    emit themeChanged();
+}
+
+void MyAppState::_setLocale(const AppLocale &locale)
+{
+    // Only a supported language ever reaches the frame; anything else keeps the current one.
+    if (!isSupported(locale) || locale == _locale)
+        return;
+    _locale = locale;
+    m_texts = lookupAppLocalizations(_locale);
+    installToolkitTranslations();
+    emit localeChanged();
+}
+
+void MyAppState::installToolkitTranslations()
+{
+    for (auto &translator : m_toolkitTranslators)
+        QCoreApplication::removeTranslator(translator.get());
+    m_toolkitTranslators.clear();
+
+    if (_locale.languageCode != QLatin1String("en")) {
+        const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        const QLocale qtLocale(_locale.name());
+        for (const char *catalogue : {"qtbase", "qtdeclarative"}) {
+            auto translator = std::make_unique<QTranslator>();
+            if (translator->load(qtLocale, QString::fromLatin1(catalogue), QStringLiteral("_"), folder)) {
+                QCoreApplication::installTranslator(translator.get());
+                m_toolkitTranslators.push_back(std::move(translator));
+            }
+        }
+    }
+    if (m_engine)
+        m_engine->retranslate();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "AppLocalizations.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTranslator>
+#include <memory>
+#include <vector>
+
+class QQmlEngine;
+
+// The only state every page shares: the dark-theme flag and the locale in effect,
+// with the text set of that locale. Nothing of it is saved between runs.
+class MyAppState : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isDarkMode READ isDarkMode NOTIFY themeChanged)
+    Q_PROPERTY(QString languageCode READ languageCode NOTIFY localeChanged)
+    Q_PROPERTY(QString countryCode READ countryCode NOTIFY localeChanged)
+    Q_PROPERTY(QString connectedDevices READ connectedDevices NOTIFY localeChanged)
+    Q_PROPERTY(QString waitingForDevice READ waitingForDevice NOTIFY localeChanged)
+    Q_PROPERTY(QString listOfAllDevices READ listOfAllDevices NOTIFY localeChanged)
+    Q_PROPERTY(QString allItems READ allItems NOTIFY localeChanged)
+    Q_PROPERTY(QString outOfStock READ outOfStock NOTIFY localeChanged)
+    Q_PROPERTY(QString stockLimited READ stockLimited NOTIFY localeChanged)
+    Q_PROPERTY(QString otherStocks READ otherStocks NOTIFY localeChanged)
+    Q_PROPERTY(QString completed READ completed NOTIFY localeChanged)
+
+public:
+    explicit MyAppState(QObject *parent = nullptr);
+    ~MyAppState() override;
+
+    static MyAppState *instance();
+
+    // The engine whose toolkit texts follow the locale (Qt's own Spanish translations).
+    void setEngine(QQmlEngine *engine);
+
+    bool isDarkMode() const { return _isDarkMode; }
+    AppLocale locale() const { return _locale; }
+    QString languageCode() const { return _locale.languageCode; }
+    QString countryCode() const { return _locale.countryCode; }
+    const AppLocalizations &texts() const { return *m_texts; }
+
+    QString connectedDevices() const { return m_texts->connectedDevices(); }
+    QString waitingForDevice() const { return m_texts->waitingForDevice(); }
+    QString listOfAllDevices() const { return m_texts->listOfAllDevices(); }
+    QString allItems() const { return m_texts->allItems(); }
+    QString outOfStock() const { return m_texts->outOfStock(); }
+    QString stockLimited() const { return m_texts->stockLimited(); }
+    QString otherStocks() const { return m_texts->otherStocks(); }
+    QString completed() const { return m_texts->completed(); }
+
+    // Flips light and dark.
+    Q_INVOKABLE void toggleTheme() { _toggleTheme(); }
+    // The language selector's entry: ("en", "US") or ("es", "ES").
+    Q_INVOKABLE void setLocale(const QString &languageCode, const QString &countryCode)
+    {
+        _setLocale(AppLocale{languageCode, countryCode});
+    }
+
+    void _toggleTheme();
+    void _setLocale(const AppLocale &locale);
+
+signals:
+    void themeChanged();
+    void localeChanged();
+
+private:
+    void installToolkitTranslations();
+
+    bool _isDarkMode = false;
+    AppLocale _locale = kEnglishUS;
+    std::unique_ptr<AppLocalizations> m_texts;
+    std::vector<std::unique_ptr<QTranslator>> m_toolkitTranslators;
+    QPointer<QQmlEngine> m_engine;
+};
