@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+// One result object the companion app writes after the result tag.
+using TestResult = nlohmann::ordered_json;
+using TestResultList = std::vector<TestResult>;
+
+// A device's progress channel: any number of listeners; a count sent while nobody
+// listens is lost; counts reach listeners queued, after the sender's step has finished.
+class ProgressBroadcaster : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    void send(int count);
+    // Ends the stream for every listener (closed() is emitted) and deletes the channel later.
+    void close();
+    bool isClosed() const { return m_closed; }
+
+signals:
+    void count(int value);
+    void closed();
+
+private:
+    bool m_closed = false;
+};
+
+// Follows phones' logs for test results. Class-wide members only; never instantiated.
+class LogCat {
+public:
+    LogCat() = delete;
+
+    static void startLogCat(const QString &id);
+    // The listening side of the id's channel, created when the id has none.
+    static ProgressBroadcaster *getProgressStream(const QString &id);
+    static void stopLogCat(const QString &id);
+    // Merges the id's results into "logcat_results_<id>.json" in the working directory.
+    // Never throws: failures are console lines.
+    static QCoro::Task<> createJsonFile(QString id);
+
+    static QHash<QString, ProgressBroadcaster *> _progressControllers;
+    // The result list of the follower that handled the id's last output chunk.
+    static QHash<QString, std::shared_ptr<TestResultList>> testResults;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <stdexcept>
+
+// A failed statement or open: SQLite's result code and message.
+class SqlError : public std::runtime_error {
+public:
+    SqlError(int code, const QString &message);
+    int code() const { return m_code; }
+
+private:
+    int m_code;
+};
+
+// One row of table info: id (qint64), manufacturer, model, iemi, sno, createdAt.
+using DeviceRecord = QVariantMap;
+
+// The device record store. Class-wide members only; every statement runs on one
+// worker thread in the order issued, and the caller awaits without blocking.
+class SqlHelper {
+public:
+    SqlHelper() = delete;
+
+    static const QString kDatabaseFolder; // below the working directory
+    static const QString kDatabaseName;   // "new_databasev2.db"
+
+    // Loads SQLite at once; start-up calls it before the window opens. Throws SqlError.
+    static void initializeDatabaseFactory();
+    // Rows changed (update in place) or the new record's id (insert).
+    static QCoro::Task<qint64> createItem(QString manufacturer, QString model, QString iemi, QString sno);
+    // Every record, by ascending id.
+    static QCoro::Task<QList<DeviceRecord>> getItems();
+    // Records deleted, 0 or 1.
+    static QCoro::Task<int> deleteItem(qint64 id);
+};
