@@ -1,0 +1,145 @@
+#include "AppLocalizations.h"
+#include "AppThemes.h"
+#include "MyAppState.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestShell : public QObject {
+    Q_OBJECT
+
+private slots:
+    void supportedLocales_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<bool>("supported");
+        QTest::newRow("en_US") << "en" << "US" << true;
+        QTest::newRow("es_ES") << "es" << "ES" << true;
+        QTest::newRow("es_MX") << "es" << "MX" << true;
+        QTest::newRow("en_GB") << "en" << "GB" << true;
+        QTest::newRow("fr_FR") << "fr" << "FR" << false;
+        QTest::newRow("empty") << "" << "" << false;
+    }
+    void supportedLocales()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, country);
+        QFETCH(bool, supported);
+        QCOMPARE(isSupported({language, country}), supported);
+    }
+
+    void lookupGivesTheLanguagesSet()
+    {
+        QCOMPARE(lookupAppLocalizations({"es", "MX"})->connectedDevices(), QString("Dispositivos conectados"));
+        QCOMPARE(lookupAppLocalizations({"en", "GB"})->otherStocks(), QString("other stocks"));
+    }
+
+    void lookupRefusesOtherLanguages()
+    {
+        try {
+            lookupAppLocalizations({"fr", "FR"});
+            QFAIL("a French locale must be refused");
+        } catch (const UnsupportedLocaleError &error) {
+            const QString message = QString::fromUtf8(error.what());
+            QVERIFY(message.startsWith(
+                "AppLocalizations.delegate failed to load unsupported locale \"fr_FR\". "
+                "This is likely an issue with the localizations generation tool. "));
+            QVERIFY(message.size() > 130); // a further sentence follows
+        }
+    }
+
+    void bothTextSets_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("English") << "en"
+                                 << QStringList{"Connected Devices", "Waiting for device to be connected...",
+                                                "List of All Devices", "All items", "Out of stock",
+                                                "Stock limited", "other stocks", "completed"};
+        QTest::newRow("Spanish") << "es"
+                                 << QStringList{"Dispositivos conectados",
+                                                "Esperando a que se conecte el dispositivo...",
+                                                "Lista de todos los dispositivos", "Todos los dispositivos",
+                                                "Agotado", "Stock limitado", "Otras acciones", "terminado"};
+    }
+    void bothTextSets()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, texts);
+        const auto set = lookupAppLocalizations({language, ""});
+        const QStringList actual{set->connectedDevices(), set->waitingForDevice(), set->listOfAllDevices(),
+                                 set->allItems(),         set->outOfStock(),       set->stockLimited(),
+                                 set->otherStocks(),      set->completed()};
+        QCOMPARE(actual, texts);
+    }
+
+    void themesCarryTheirTable()
+    {
+        const ThemeDefinition &light = AppThemes::lightMode();
+        const ThemeDefinition &dark = AppThemes::darkMode();
+        // Shared by both looks.
+        for (const ThemeDefinition *t : {&light, &dark}) {
+            QCOMPARE(t->primary.rgba(), 0xFF4CAF50u);
+            QCOMPARE(t->secondary.rgba(), 0xFF00796Bu);
+            QCOMPARE(t->drawerBackground.rgba(), 0xFF00796Bu);
+            QCOMPARE(t->appBarIcon.rgba(), 0xFF4CAF50u);
+            QCOMPARE(t->fontFamily, QString("Poppins, \"Segoe UI\", Tahoma, Geneva, Verdana, sans-serif"));
+            QCOMPARE(t->largeTitleSize, 24);
+            QCOMPARE(t->mediumTitleSize, 22);
+            QCOMPARE(t->mediumBodySize, 18);
+            QCOMPARE(t->smallBodySize, 13);
+        }
+        QCOMPARE(light.onPrimary.rgba(), 0xFFFFFFFFu);
+        QCOMPARE(dark.onPrimary.rgba(), 0xFF000000u);
+        QCOMPARE(light.error.rgba(), 0xFFF44336u);
+        QCOMPARE(dark.error.rgba(), 0xFFFF5252u);
+        QCOMPARE(light.appBarBackground.rgba(), 0xFFFFFFFFu);
+        QCOMPARE(dark.appBarBackground.rgba(), 0xFF303030u);
+        QCOMPARE(light.background.rgba(), 0xFFE8F5E9u);
+        QCOMPARE(dark.surface.rgba(), 0xFF303030u);
+        QCOMPARE(light.mediumBodyColor.rgba(), 0xDD000000u);
+        QCOMPARE(dark.mediumBodyColor.rgba(), 0xB3FFFFFFu);
+        QVERIFY(&AppThemes::lightMode() == &light); // built once
+    }
+
+    void stateStartsLightAndEnglishAndToggles()
+    {
+        MyAppState state;
+        QVERIFY(!state.isDarkMode());
+        QCOMPARE(state.locale(), kEnglishUS);
+        QCOMPARE(state.waitingForDevice(), QString("Waiting for device to be connected..."));
+        QSignalSpy themeSpy(&state, &MyAppState::themeChanged);
+        state.toggleTheme();
+        QVERIFY(state.isDarkMode());
+        state.toggleTheme();
+        QVERIFY(!state.isDarkMode());
+        QCOMPARE(themeSpy.count(), 2);
+    }
+
+    void localeSwitchesTextsAndToolkitTranslations()
+    {
+        MyAppState state;
+        QSignalSpy localeSpy(&state, &MyAppState::localeChanged);
+        state.setLocale("en", "US"); // the locale in effect: nothing changes
+        QCOMPARE(localeSpy.count(), 0);
+
+        state.setLocale("es", "ES");
+        QCOMPARE(localeSpy.count(), 1);
+        QCOMPARE(state.connectedDevices(), QString("Dispositivos conectados"));
+        QCOMPARE(state.completed(), QString("terminado"));
+        // Qt's own control texts follow the locale.
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Cancelar"));
+
+        state.setLocale("fr", "FR"); // never offered; ignored
+        QCOMPARE(state.locale(), kSpanishES);
+
+        state.setLocale("en", "US");
+        QCOMPARE(state.connectedDevices(), QString("Connected Devices"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Cancel"));
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "test_shell.moc"
