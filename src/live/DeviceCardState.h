@@ -10,6 +10,29 @@
 
 class ProgressBroadcaster;
 
+// What the card shows, worked out from the property map. Pure functions, no event loop.
+namespace card {
+
+// "N/A" for an absent text (a null QString); the text itself when shorter than the
+// limit; otherwise its first characters up to the limit, but never more than 6.
+QString safeSubstring(const QString &text, int limit);
+// The title: the first six characters of the manufacturer and of the model.
+QString cardTitle(const DeviceProperties &properties);
+// The probe's battery line looks like: "level: 87". The figure is what follows the
+// seven-character label; a value of seven characters or fewer gives "".
+QString batteryFigure(const QString &batteryLevel);
+// The value of one info row: "N/A" when the map has no such key.
+QString infoValue(const DeviceProperties &properties, const QString &key);
+// Every text the card draws, by name: title, model, manufacturer, androidVersion,
+// serialNumber, imeiOutput, mdmStatus, battery, ram.
+QVariantMap cardTexts(const DeviceProperties &properties);
+// A double printed with at least one decimal, shortest form otherwise: 0.35, 1.0, 1.05.
+QString formatProgress(double progress);
+// The figure under the bar: progress * 100 to the nearest whole number, then "/100".
+QString progressLabel(double progress);
+
+} // namespace card
+
 // The running state of one phone's card: its log follower subscription, progress and
 // completion. It belongs to the device (its "id"), not to a grid position: the home page
 // keeps it while the device stays listed and hands it each fresh property map.
@@ -19,6 +42,8 @@ class DeviceCardState : public QObject {
     Q_PROPERTY(QString deviceId READ deviceId NOTIFY propertiesChanged)
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(bool complete READ complete NOTIFY progressChanged)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY propertiesChanged)
+    Q_PROPERTY(QString progressLabel READ progressLabel NOTIFY progressChanged)
 
 public:
     explicit DeviceCardState(DeviceProperties properties, QObject *parent = nullptr);
@@ -36,6 +61,8 @@ public:
     QString deviceId() const { return m_properties.value(QStringLiteral("id")); }
     double progress() const { return progress_; }
     bool complete() const { return progress_ >= 1.0; }
+    QVariantMap texts() const { return card::cardTexts(m_properties); }
+    QString progressLabel() const { return card::progressLabel(progress_); }
 
 signals:
     void propertiesChanged();
@@ -54,4 +81,5 @@ private:
     QMetaObject::Connection m_closedSubscription;
     bool m_started = false;
     bool m_disposed = false;
+    bool m_completionStarted = false;
 };

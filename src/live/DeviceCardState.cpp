@@ -1,0 +1,178 @@
+#include "DeviceCardState.h"
+
+#include "Console.h"
+#include "Detached.h"
+#include "LogCat.h"
+#include "SqlHelper.h"
+
+#include <QLocale>
+#include <cmath>
+#include <exception>
+
+namespace card {
+
+namespace {
+constexpr int kTitlePartLength = 6;
+// The probe's battery line starts with "level: ", seven characters.
+constexpr int kBatteryLabelLength = 7;
+const QString kNotAvailable = QStringLiteral("N/A");
+} // namespace
+
+QString safeSubstring(const QString &text, int limit)
+{
+    if (text.isNull())
+        return kNotAvailable;
+    if (text.size() < limit)
+        return text;
+    return text.left(std::min(limit, kTitlePartLength));
+}
+
+QString cardTitle(const DeviceProperties &properties)
+{
+    const QString manufacturer = properties.value(QStringLiteral("manufacturer"));
+    const QString model = properties.value(QStringLiteral("model"));
+    return safeSubstring(manufacturer, int(manufacturer.size())) + QLatin1Char(' ')
+        + safeSubstring(model, int(model.size()));
+}
+
+QString batteryFigure(const QString &batteryLevel)
+{
+    if (batteryLevel.size() <= kBatteryLabelLength)
+        return QString(QLatin1String(""));
+    return batteryLevel.mid(kBatteryLabelLength);
+}
+
+QString infoValue(const DeviceProperties &properties, const QString &key)
+{
+    return properties.contains(key) ? properties.value(key) : kNotAvailable;
+}
+
+QVariantMap cardTexts(const DeviceProperties &properties)
+{
+    QVariantMap texts;
+    texts.insert(QStringLiteral("title"), cardTitle(properties));
+    for (const char *key : {"model", "manufacturer", "androidVersion", "serialNumber", "imeiOutput"}) {
+        const QString name = QString::fromLatin1(key);
+        texts.insert(name, infoValue(properties, name));
+    }
+    // An absent status is not "true", so it shows the red padlock like any other text.
+    texts.insert(QStringLiteral("mdmStatus"), properties.value(QStringLiteral("mdm_status"), QStringLiteral("")));
+    texts.insert(QStringLiteral("battery"), batteryFigure(properties.value(QStringLiteral("batterylevel"))));
+    texts.insert(QStringLiteral("ram"), properties.value(QStringLiteral("ram"), QStringLiteral("")));
+    return texts;
+}
+
+QString formatProgress(double progress)
+{
+    QString text = QString::number(progress, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && std::isfinite(progress))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QString progressLabel(double progress)
+{
+    // std::lround rounds halves away from zero.
+    return QString::number(std::lround(progress * 100.0)) + QStringLiteral("/100");
+}
+
+} // namespace card
+
+DeviceCardState::DeviceCardState(DeviceProperties properties, QObject *parent)
+    : QObject(parent)
+    , m_properties(std::move(properties))
+{
+}
+
+DeviceCardState::~DeviceCardState()
+{
+    // The home page calls dispose() when the device goes away; a state deleted without
+    // it (window closing) only drops its subscriptions, which QObject does for us.
+    disconnect(_progressSubscription);
+    disconnect(m_closedSubscription);
+}
+
+void DeviceCardState::start()
+{
+    if (m_started || m_disposed)
+        return;
+    m_started = true;
+    m_startedId = deviceId();
+    console::line(QStringLiteral("debug : device card ") + m_startedId);
+    if (m_startedId.isNull())
+        return;
+    try {
+        LogCat::startLogCat(m_startedId);
+        ProgressBroadcaster *stream = LogCat::getProgressStream(m_startedId);
+        _progressSubscription = connect(stream, &ProgressBroadcaster::count, this, &DeviceCardState::onCount);
+        // The stream has ended for good; a later stream for the same id is not ours.
+        m_closedSubscription = connect(stream, &ProgressBroadcaster::closed, this, [this] {
+            disconnect(_progressSubscription);
+            disconnect(m_closedSubscription);
+        });
+    } catch (const std::exception &error) {
+        console::line(QStringLiteral("Error starting LogCat: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+void DeviceCardState::setProperties(DeviceProperties properties)
+{
+    if (properties == m_properties)
+        return;
+    m_properties = std::move(properties);
+    emit propertiesChanged();
+}
+
+void DeviceCardState::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    disconnect(_progressSubscription);
+    disconnect(m_closedSubscription);
+    LogCat::stopLogCat(deviceId());
+}
+
+void DeviceCardState::onCount(int count)
+{
+    // A count still queued when the run completed must not move the card off "Testing complete".
+    if (m_completionStarted || m_disposed)
+        return;
+    progress_ = count / 100.0;
+    emit progressChanged();
+    console::line(QStringLiteral("my debug ") + card::formatProgress(progress_));
+    if (progress_ < 1.0)
+        return;
+
+    m_completionStarted = true;
+    console::line(QStringLiteral("my debug"));
+    disconnect(_progressSubscription);
+    disconnect(m_closedSubscription);
+    LogCat::stopLogCat(deviceId());
+    startDetached(runCompletion());
+}
+
+QCoro::Task<> DeviceCardState::runCompletion()
+{
+    // The card may be deleted while the database works: everything read from it after a
+    // wait goes through the guard, with the values taken now as the fallback.
+    QPointer<DeviceCardState> self(this);
+    const QString startedId = m_startedId;
+    QString id = deviceId();
+    const QString manufacturer = m_properties.value(QStringLiteral("manufacturer"), QStringLiteral(""));
+    const QString model = m_properties.value(QStringLiteral("model"), QStringLiteral(""));
+    const QString imei = m_properties.value(QStringLiteral("imeiOutput"), QStringLiteral(""));
+    const QString serial = m_properties.value(QStringLiteral("serialNumber"), QStringLiteral(""));
+
+    try {
+        co_await SqlHelper::createItem(manufacturer, model, imei, serial);
+        if (self)
+            id = self->deviceId();
+        co_await LogCat::createJsonFile(id);
+        console::line(QStringLiteral("my id : ") + startedId);
+    } catch (const std::exception &error) {
+        console::line(QStringLiteral("Error creating item: ") + QString::fromUtf8(error.what()));
+    }
+    if (self)
+        emit self->completionFinished();
+}
