@@ -1,0 +1,52 @@
+#include "LaunchApp.h"
+
+#include "Console.h"
+#include "ProcessRunner.h"
+
+namespace {
+
+const QString kPackageName = QStringLiteral("com.orbelquantex.dellivorn");
+const QString kApkPath = QStringLiteral("C:\\Users\\ornel\\Downloads\\dellivorn.apk");
+const QString kStartComponent =
+    QStringLiteral("com.orbelquantex.dellivorn/com.orbelquantex.dellivorn.ui.activity.StartTest");
+
+// Unlike the probe, these shell commands go to adb as separate arguments.
+QStringList installedCheckArguments(const QString &serial)
+{
+    return {QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("pm"),
+            QStringLiteral("list"), QStringLiteral("packages"), kPackageName};
+}
+
+QStringList installArguments(const QString &serial)
+{
+    return {QStringLiteral("-s"), serial, QStringLiteral("install"), kApkPath};
+}
+
+QStringList startArguments(const QString &serial)
+{
+    return {QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("am"),
+            QStringLiteral("start"), QStringLiteral("-n"), kStartComponent};
+}
+
+} // namespace
+
+QCoro::Task<QString> LaunchApp::launchApplication(QString serial)
+{
+    // The exit code is not looked at: a phone that refuses prints nothing, so the install is tried.
+    const adb::ProcessResult check = co_await adb::runAdb(installedCheckArguments(serial));
+    if (check.standardOutput.contains(kPackageName)) {
+        console::line(QStringLiteral("App is already installed."));
+    } else {
+        console::line(QStringLiteral("Installing app..."));
+        const adb::ProcessResult install = co_await adb::runAdb(installArguments(serial));
+        if (install.exitCode != 0)
+            co_return QStringLiteral("Installation failed: ") + install.standardError;
+        console::line(QStringLiteral("App installed successfully."));
+    }
+
+    console::line(QStringLiteral("Launching app..."));
+    const adb::ProcessResult start = co_await adb::runAdb(startArguments(serial));
+    if (start.exitCode != 0)
+        co_return QStringLiteral("Launch failed: ") + start.standardError;
+    co_return start.standardOutput;
+}
