@@ -1,16 +1,12 @@
 #pragma once
 
+#include "LogLines.h"
+
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <memory>
-#include <nlohmann/json.hpp>
-#include <vector>
-
-// One result object the companion app writes after the result tag.
-using TestResult = nlohmann::ordered_json;
-using TestResultList = std::vector<TestResult>;
 
 // A device's progress channel: any number of listeners; a count sent while nobody
 // listens is lost; counts reach listeners queued, after the sender's step has finished.
@@ -36,6 +32,8 @@ class LogCat {
 public:
     LogCat() = delete;
 
+    // Starts a follower on "adb -s <id> logcat". It runs until adb ends the process;
+    // nothing here stops it. Several followers for one id may run at once.
     static void startLogCat(const QString &id);
     // The listening side of the id's channel, created when the id has none.
     static ProgressBroadcaster *getProgressStream(const QString &id);
@@ -47,4 +45,7 @@ public:
     static QHash<QString, ProgressBroadcaster *> _progressControllers;
     // The result list of the follower that handled the id's last output chunk.
     static QHash<QString, std::shared_ptr<TestResultList>> testResults;
+
+    // How many followers are running (started and not yet ended); for tests and diagnostics.
+    static int runningFollowers();
 };

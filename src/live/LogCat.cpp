@@ -1,0 +1,225 @@
+#include "LogCat.h"
+
+#include "Console.h"
+#include "ProcessRunner.h"
+#include "ResultsFile.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QMetaMethod>
+#include <QPromise>
+#include <QStringDecoder>
+#include <QThreadPool>
+#include <string>
+
+QHash<QString, ProgressBroadcaster *> LogCat::_progressControllers;
+QHash<QString, std::shared_ptr<TestResultList>> LogCat::testResults;
+
+namespace {
+
+int g_runningFollowers = 0;
+
+// One "adb -s <id> logcat" run: its own count and result list, reachable only from the
+// process's output handlers.
+struct LogFollower {
+    explicit LogFollower(const QString &id) : id(id), lines(id) {}
+
+    void handleOutput(const QByteArray &chunk) { publish(lines.handleRead(chunk)); }
+
+    void handleEnd()
+    {
+        if (lines.carriedBytes() > 0)
+            publish(lines.finish());
+    }
+
+    void publish(const LogReadOutcome &outcome)
+    {
+        for (const QString &problem : outcome.problems)
+            console::line(problem);
+        if (!outcome.sentCounts.empty()) {
+            if (ProgressBroadcaster *channel = LogCat::_progressControllers.value(id)) {
+                for (const int count : outcome.sentCounts)
+                    channel->send(count);
+            }
+        }
+        LogCat::testResults.insert(id, lines.results());
+        console::line(QStringLiteral("test results:") + printed(*lines.results()));
+    }
+
+    static QString printed(const TestResultList &results)
+    {
+        std::string text = "[";
+        for (const TestResult &result : results) {
+            if (text.size() > 1)
+                text += ',';
+            text += result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        }
+        text += ']';
+        return QString::fromStdString(text);
+    }
+
+    QString id;
+    LogLines lines;
+    QStringDecoder errorDecoder{QStringDecoder::Utf8};
+};
+
+// Runs a file operation on the thread pool so the UI thread never waits on the disk.
+// The job returns its result by value; failures travel as ResultsFile::Error text.
+template <typename Result, typename Job>
+QFuture<Result> onWorker(Job job)
+{
+    auto promise = std::make_shared<QPromise<Result>>();
+    QFuture<Result> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, job = std::move(job)]() mutable {
+        promise->addResult(job());
+        promise->finish();
+    });
+    return future;
+}
+
+struct ReadResult {
+    std::optional<QByteArray> content;
+    QString error;
+};
+
+QStringList logcatArguments(const QString &id)
+{
+    QStringList args;
+    args << QStringLiteral("-s") << id << QStringLiteral("logcat");
+    return args;
+}
+
+} // namespace
+
+void ProgressBroadcaster::send(int value)
+{
+    if (m_closed)
+        return;
+    // Only those listening now hear it; a count nobody listens to is gone.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&ProgressBroadcaster::count)))
+        return;
+    QMetaObject::invokeMethod(this, [this, value] { emit count(value); }, Qt::QueuedConnection);
+}
+
+void ProgressBroadcaster::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    // Queued behind any counts already sent, so listeners get those first.
+    QMetaObject::invokeMethod(
+            this,
+            [this] {
+                emit closed();
+                deleteLater();
+            },
+            Qt::QueuedConnection);
+}
+
+void LogCat::startLogCat(const QString &id)
+{
+    console::line(QStringLiteral("debug:logcat ") + id);
+
+    auto *process = new adb::StreamingProcess(logcatArguments(id));
+    auto follower = std::make_shared<LogFollower>(id);
+    ++g_runningFollowers;
+
+    QObject::connect(process, &adb::StreamingProcess::startFailed, process,
+                     [process](const QString &error) {
+                         console::line(QStringLiteral("Error starting logcat: ") + error);
+                         --g_runningFollowers;
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &adb::StreamingProcess::standardOutputChunk, process,
+                     [follower](const QByteArray &chunk) { follower->handleOutput(chunk); });
+    QObject::connect(process, &adb::StreamingProcess::standardErrorChunk, process,
+                     [follower](const QByteArray &chunk) {
+                         console::line(QStringLiteral("Error: ") + follower->errorDecoder(chunk));
+                     });
+    // The follower lives exactly as long as its process: freed once adb has ended it.
+    QObject::connect(process, &adb::StreamingProcess::finished, process, [process, follower] {
+        follower->handleEnd();
+        --g_runningFollowers;
+        process->deleteLater();
+    });
+    process->start();
+}
+
+ProgressBroadcaster *LogCat::getProgressStream(const QString &id)
+{
+    ProgressBroadcaster *&channel = _progressControllers[id];
+    if (!channel)
+        channel = new ProgressBroadcaster;
+    return channel;
+}
+
+void LogCat::stopLogCat(const QString &id)
+{
+    if (ProgressBroadcaster *channel = _progressControllers.take(id))
+        channel->close();
+}
+
+int LogCat::runningFollowers()
+{
+    return g_runningFollowers;
+}
+
+QCoro::Task<> LogCat::createJsonFile(QString id)
+{
+    const auto fail = [](const QString &error) {
+        console::line(QStringLiteral("Error creating/updating JSON file: ") + error);
+    };
+
+    const auto entry = testResults.constFind(id);
+    if (entry == testResults.constEnd()) {
+        console::line(QStringLiteral("No test results found for device ID: ") + id);
+        co_return;
+    }
+    // The follower may still append to this very list while the file is read; whatever
+    // it holds when the merge runs is written.
+    const std::shared_ptr<TestResultList> results = entry.value();
+
+    QString fileName;
+    try {
+        fileName = ResultsFile::fileNameFor(id);
+    } catch (const ResultsFile::Error &error) {
+        fail(QString::fromUtf8(error.what()));
+        co_return;
+    }
+    const QString path = QDir::current().absoluteFilePath(fileName);
+
+    const ReadResult old = co_await onWorker<ReadResult>([path] {
+        try {
+            return ReadResult{ResultsFile::read(path), {}};
+        } catch (const ResultsFile::Error &error) {
+            return ReadResult{std::nullopt, QString::fromUtf8(error.what())};
+        }
+    });
+    if (!old.error.isEmpty()) {
+        fail(old.error);
+        co_return;
+    }
+
+    QByteArray content;
+    try {
+        content = ResultsFile::merge(old.content, *results);
+    } catch (const ResultsFile::Error &error) {
+        fail(QString::fromUtf8(error.what()));
+        co_return;
+    }
+
+    const QString writeError = co_await onWorker<QString>([path, content] {
+        try {
+            ResultsFile::write(path, content);
+            return QString();
+        } catch (const ResultsFile::Error &error) {
+            return QString::fromUtf8(error.what());
+        }
+    });
+    if (!writeError.isEmpty()) {
+        fail(writeError);
+        co_return;
+    }
+    console::line(QStringLiteral("JSON file updated: ") + fileName);
+}
