@@ -1,0 +1,291 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Bench
+
+// One connected phone in the home page grid: its identity, hardware figures and the
+// progress of its test run. The state (follower, progress, completion) lives in C++ and
+// stays with the device; this view only draws it.
+Item {
+    id: card
+
+    property DeviceCardState cardState: null
+
+    readonly property var texts: cardState ? cardState.texts : ({})
+    readonly property real progress: cardState ? cardState.progress : 0
+    readonly property bool complete: cardState ? cardState.complete : false
+
+    readonly property color passColour: "#4CAF50"
+    readonly property color trackColour: "#E0E0E0"
+
+    function shown(name) {
+        const value = texts[name]
+        return value === undefined ? "" : value
+    }
+
+    implicitWidth: 300
+    implicitHeight: 380
+
+    // A label and a value spread to both ends of one row.
+    component InfoRow: RowLayout {
+        property string label
+        property string value
+
+        spacing: 8
+        Text {
+            text: label + ":"
+            textFormat: Text.PlainText
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.smallBodySize
+            color: Theme.smallBodyColor
+        }
+        Text {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignRight
+            text: value
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.smallBodySize
+            color: Theme.onSurface
+        }
+    }
+
+    component Divider: Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: 1
+        color: Theme.divider
+    }
+
+    component Caption: Text {
+        Layout.alignment: Qt.AlignHCenter
+        textFormat: Text.PlainText
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.smallBodySize
+        font.bold: true
+        color: Theme.onSurface
+    }
+
+    // The slight shadow: the card's shape, dimmed and dropped a little.
+    Rectangle {
+        x: body.x
+        y: body.y + 2
+        width: body.width
+        height: body.height
+        radius: body.radius
+        color: Theme.shadow
+        opacity: Theme.dark ? 0.4 : 0.15
+    }
+
+    Rectangle {
+        id: body
+        anchors.fill: parent
+        anchors.margins: 4
+        radius: 12
+        color: Theme.surface
+        border.color: Theme.divider
+        border.width: 1
+
+        Flickable {
+            id: scroller
+            anchors.fill: parent
+            anchors.margins: 12
+            clip: true
+            contentWidth: width
+            contentHeight: content.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+            ColumnLayout {
+                id: content
+                width: scroller.width
+                spacing: 8
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 12
+
+                    Item {
+                        implicitWidth: 40
+                        implicitHeight: 40
+
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: width / 2
+                            color: Theme.primary
+
+                            Text {
+                                anchors.centerIn: parent
+                                font.family: "Material Icons"
+                                font.pixelSize: 24
+                                text: "android"
+                                color: Theme.onPrimary
+                            }
+                        }
+
+                        Rectangle {
+                            objectName: "badge"
+                            width: 16
+                            height: 16
+                            radius: 8
+                            x: parent.width - width + 4
+                            y: -4
+                            color: "#F44336"
+
+                            Text {
+                                anchors.centerIn: parent
+                                text: "14"
+                                font.pixelSize: 9
+                                font.bold: true
+                                color: "white"
+                            }
+                        }
+                    }
+
+                    Text {
+                        objectName: "title"
+                        Layout.fillWidth: true
+                        text: card.shown("title")
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.mediumTitleSize
+                        font.bold: true
+                        color: Theme.mediumTitleColor
+                    }
+                }
+
+                Divider {}
+
+                Repeater {
+                    model: [
+                        { label: "Model", key: "model" },
+                        { label: "Manufacturer", key: "manufacturer" },
+                        { label: "Version", key: "androidVersion" },
+                        { label: "Serial No.", key: "serialNumber" },
+                        { label: "IMEI", key: "imeiOutput" }
+                    ]
+                    delegate: InfoRow {
+                        required property var modelData
+                        Layout.fillWidth: true
+                        label: modelData.label
+                        value: card.shown(modelData.key)
+                    }
+                }
+
+                Divider {}
+
+                RowLayout {
+                    Layout.fillWidth: true
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        spacing: 4
+                        MdmStatus {
+                            Layout.alignment: Qt.AlignHCenter
+                            text: card.shown("mdmStatus")
+                        }
+                        Caption { text: "MDM" }
+                    }
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        spacing: 4
+                        Text {
+                            Layout.alignment: Qt.AlignHCenter
+                            font.family: "Material Icons"
+                            font.pixelSize: 24
+                            text: "battery_full"
+                            color: card.passColour
+                        }
+                        Caption {
+                            objectName: "battery"
+                            text: card.shown("battery")
+                        }
+                    }
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        spacing: 4
+                        Text {
+                            objectName: "ram"
+                            Layout.alignment: Qt.AlignHCenter
+                            Layout.preferredHeight: 24
+                            verticalAlignment: Text.AlignVCenter
+                            text: card.shown("ram")
+                            textFormat: Text.PlainText
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.mediumBodySize
+                            font.bold: true
+                            color: Theme.onSurface
+                        }
+                        Caption { text: "RAM" }
+                    }
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 4
+                    visible: !card.complete
+                    spacing: 4
+
+                    ProgressBar {
+                        id: bar
+                        Layout.fillWidth: true
+                        from: 0
+                        to: 1
+                        value: card.progress
+                        background: Rectangle {
+                            implicitHeight: 6
+                            radius: 3
+                            color: card.trackColour
+                        }
+                        contentItem: Item {
+                            implicitHeight: 6
+                            Rectangle {
+                                width: bar.visualPosition * parent.width
+                                height: parent.height
+                                radius: 3
+                                color: card.passColour
+                            }
+                        }
+                    }
+
+                    Text {
+                        objectName: "progressLabel"
+                        Layout.alignment: Qt.AlignHCenter
+                        text: card.cardState ? card.cardState.progressLabel : "0/100"
+                        textFormat: Text.PlainText
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.smallBodySize
+                        color: Theme.onSurface
+                    }
+                }
+
+                RowLayout {
+                    objectName: "completeRow"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 4
+                    visible: card.complete
+                    spacing: 6
+
+                    Text {
+                        font.family: "Material Icons"
+                        font.pixelSize: 20
+                        text: "check_circle"
+                        color: card.passColour
+                    }
+                    Text {
+                        text: "Testing complete"
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.mediumBodySize
+                        color: card.passColour
+                    }
+                }
+            }
+        }
+    }
+}
