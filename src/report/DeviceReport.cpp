@@ -1,0 +1,202 @@
+#include "DeviceReport.h"
+
+#include "Console.h"
+#include "Detached.h"
+#include "PdfReportWriter.h"
+#include "ReportContent.h"
+#include "ReportFolder.h"
+
+#include <QColor>
+#include <QCoroFuture>
+#include <QCoroSignal>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QtConcurrent>
+#include <stdexcept>
+
+namespace {
+
+const QString kSuggestedFileName = QStringLiteral("device_diagnostic_report.pdf");
+
+class ExportError : public std::runtime_error {
+public:
+    explicit ExportError(const QString &text) : std::runtime_error(text.toStdString()) {}
+};
+
+// Creates one folder level; its parent must exist already.
+void ensureFolder(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        return;
+    if (!QDir().mkdir(path))
+        throw ExportError(QStringLiteral("Cannot create folder ") + QDir::toNativeSeparators(path));
+}
+
+void writeWholeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ExportError(QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw ExportError(QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString());
+}
+
+QVariantMap item(const QString &kind, const QString &text, const QString &icon = {}, int iconSize = 0)
+{
+    QVariantMap map;
+    map.insert(QStringLiteral("kind"), kind);
+    map.insert(QStringLiteral("text"), text);
+    map.insert(QStringLiteral("icon"), icon);
+    map.insert(QStringLiteral("iconSize"), iconSize);
+    if (kind == QLatin1String("title")) {
+        map.insert(QStringLiteral("textStyle"), QStringLiteral("largeTitle"));
+        map.insert(QStringLiteral("colorRole"), QStringLiteral("onBackground"));
+    } else if (kind == QLatin1String("heading")) {
+        map.insert(QStringLiteral("textStyle"), QStringLiteral("mediumTitle"));
+        map.insert(QStringLiteral("colorRole"), QStringLiteral("onBackground"));
+    } else if (kind == QLatin1String("line")) {
+        map.insert(QStringLiteral("textStyle"), QStringLiteral("mediumBody"));
+        map.insert(QStringLiteral("colorRole"), QStringLiteral("onSurface"));
+    } else if (kind == QLatin1String("button")) {
+        map.insert(QStringLiteral("textStyle"), QString());
+        map.insert(QStringLiteral("colorRole"), QStringLiteral("onPrimary"));
+    } else {
+        map.insert(QStringLiteral("textStyle"), QString());
+        map.insert(QStringLiteral("colorRole"), QString());
+    }
+    return map;
+}
+
+} // namespace
+
+DeviceReport::DeviceReport(QObject *parent)
+    : QObject(parent)
+    , m_opener([](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
+{
+    rebuild();
+}
+
+void DeviceReport::setRecord(const QVariantMap &record)
+{
+    m_record = record;
+    rebuild();
+}
+
+void DeviceReport::setHardwareChecks(const QVariant &checks)
+{
+    m_checksValue = checks;
+    m_checks = toCheckList(checks);
+    rebuild();
+}
+
+HardwareCheckList DeviceReport::toCheckList(const QVariant &checks)
+{
+    if (checks.metaType() == QMetaType::fromType<HardwareCheckList>())
+        return checks.value<HardwareCheckList>();
+    HardwareCheckList list;
+    if (!checks.canConvert<QVariantList>())
+        return list;
+    // A list built in QML: each entry goes through JSON so it reads like a file entry.
+    for (const QVariant &entry : checks.toList()) {
+        const QByteArray json = QJsonDocument::fromVariant(entry).toJson(QJsonDocument::Compact);
+        list.push_back(nlohmann::ordered_json::parse(json.toStdString(), nullptr, false));
+    }
+    return list;
+}
+
+void DeviceReport::rebuild()
+{
+    const auto content = report::ReportContent::fromRecord(m_record, m_checks);
+    m_items = {
+        item(QStringLiteral("title"), QStringLiteral("Device Diagnostic Report")),
+        item(QStringLiteral("line"), QStringLiteral("Diagnose ID: ") + content.iemi,
+             QStringLiteral("info_outline"), 32),
+        item(QStringLiteral("heading"), QStringLiteral("Hardware Details")),
+        item(QStringLiteral("line"), QStringLiteral("Manufacturer: ") + content.manufacturer,
+             QStringLiteral("build_circle")),
+        item(QStringLiteral("line"), QStringLiteral("Type: Smartphone"), QStringLiteral("device_unknown")),
+        item(QStringLiteral("line"), QStringLiteral("Model: ") + content.model, QStringLiteral("model_training")),
+        item(QStringLiteral("line"), QStringLiteral("IMEI: ") + content.iemi, QStringLiteral("confirmation_num")),
+        item(QStringLiteral("heading"), QStringLiteral("Software Information")),
+        item(QStringLiteral("line"), QStringLiteral("OS Name: Android"), QStringLiteral("phone_android")),
+        item(QStringLiteral("line"), QStringLiteral("OS Version: 14"), QStringLiteral("system_update_alt")),
+        item(QStringLiteral("heading"), QStringLiteral("Hardware Check")),
+        item(QStringLiteral("chips"), QString()),
+        item(QStringLiteral("heading"), QStringLiteral("Report Details")),
+        item(QStringLiteral("line"), QStringLiteral("Diagnostic Date: ") + content.createdAt,
+             QStringLiteral("calendar_today")),
+        item(QStringLiteral("button"), QStringLiteral("Download Report"), QStringLiteral("download")),
+    };
+    m_chips.clear();
+    for (const auto &chip : content.checks) {
+        QVariantMap map;
+        map.insert(QStringLiteral("text"), chip.text);
+        map.insert(QStringLiteral("color"), QColor::fromRgba(chip.color));
+        m_chips.append(map);
+    }
+    emit contentChanged();
+}
+
+void DeviceReport::downloadReport()
+{
+    startDetached(_downloadReport());
+}
+
+void DeviceReport::acceptSaveDialog(const QVariant &selectedFile)
+{
+    const QString answer = selectedFile.metaType() == QMetaType::fromType<QUrl>()
+                               ? selectedFile.toUrl().toString()
+                               : selectedFile.toString();
+    emit saveDialogClosed(true, answer);
+}
+
+void DeviceReport::rejectSaveDialog()
+{
+    emit saveDialogClosed(false, QString());
+}
+
+QCoro::Task<> DeviceReport::_downloadReport()
+{
+    // The export works on its own copies: it runs on if the page is closed meanwhile.
+    const QVariantMap record = m_record;
+    const HardwareCheckList checks = m_checks;
+    const FileOpener opener = m_opener;
+    try {
+        const QString workingDir = QDir::currentPath();
+        ensureFolder(report::dellivornFolder(workingDir));
+        const report::PathChoice folder = report::reportFolder(workingDir, record.value(QStringLiteral("iemi")));
+        if (!folder.ok())
+            throw ExportError(folder.error);
+        ensureFolder(folder.path);
+
+        // Listen before asking, so an answer given at once is not missed.
+        auto answer = qCoro(this, &DeviceReport::saveDialogClosed);
+        emit saveFileRequested(QUrl::fromLocalFile(folder.path + u'/' + kSuggestedFileName));
+        const auto [accepted, chosenPath] = co_await std::move(answer);
+        if (!accepted) {
+            console::line(QStringLiteral("User canceled the save dialog"));
+            co_return;
+        }
+        const report::PathChoice name = report::chosenFileName(chosenPath);
+        if (!name.ok())
+            throw ExportError(name.error);
+        const QString target = folder.path + u'/' + name.path;
+
+        const auto content = report::ReportContent::fromRecord(record, checks);
+        const report::PdfOutcome pdf = co_await QtConcurrent::run(report::buildReportPdf, content);
+        if (!pdf.error.isEmpty())
+            throw ExportError(pdf.error);
+        if (pdf.itemsLeftOut > 0)
+            console::line(QStringLiteral("Report page full, items left out: ") + QString::number(pdf.itemsLeftOut));
+
+        writeWholeFile(target, pdf.bytes);
+        console::line(QStringLiteral("Report downloaded to ") + QDir::toNativeSeparators(target));
+        if (opener)
+            opener(target);
+    } catch (const std::exception &error) {
+        console::line(QStringLiteral("Error: ") + QString::fromUtf8(error.what()));
+    }
+}

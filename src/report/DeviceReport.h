@@ -1,0 +1,75 @@
+#pragma once
+
+#include "HardwareCheck.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <functional>
+
+// The diagnostic report of one stored phone: what the report page shows, and the
+// export of the same report as a one-page PDF in the phone's report folder.
+class DeviceReport : public QObject {
+    Q_OBJECT
+    // The stored phone (id, manufacturer, model, iemi, sno, createdAt).
+    Q_PROPERTY(QVariantMap record READ record WRITE setRecord NOTIFY contentChanged)
+    // A HardwareCheckList, or a list of one-member objects when given from QML.
+    Q_PROPERTY(QVariant hardwareChecks READ hardwareChecks WRITE setHardwareChecks NOTIFY contentChanged)
+    // The page's items in order, each a map: kind ("title", "line", "heading", "chips",
+    // "button"), text, icon (Material ligature, may be empty), iconSize (0: default),
+    // textStyle ("largeTitle", "mediumTitle", "mediumBody") and colorRole ("onBackground",
+    // "onSurface", "onPrimary").
+    Q_PROPERTY(QVariantList items READ items NOTIFY contentChanged)
+    // One map per check in list order: text ("name: label") and color.
+    Q_PROPERTY(QVariantList chips READ chips NOTIFY contentChanged)
+
+public:
+    explicit DeviceReport(QObject *parent = nullptr);
+
+    using FileOpener = std::function<void(const QString &path)>;
+    // How the written file is shown; opens it with the system's default application
+    // unless replaced (tests replace it).
+    void setFileOpener(FileOpener opener) { m_opener = std::move(opener); }
+
+    QVariantMap record() const { return m_record; }
+    void setRecord(const QVariantMap &record);
+    QVariant hardwareChecks() const { return m_checksValue; }
+    void setHardwareChecks(const QVariant &checks);
+    const HardwareCheckList &checkList() const { return m_checks; }
+
+    QVariantList items() const { return m_items; }
+    QVariantList chips() const { return m_chips; }
+
+    // The "Download Report" button: starts the export and returns at once.
+    Q_INVOKABLE void downloadReport();
+    // The export itself; completes after the file was opened, or on cancel or failure.
+    QCoro::Task<> _downloadReport();
+
+    // The save dialog's answers. selectedFile may be a url or a path, with or
+    // without the file:// scheme.
+    Q_INVOKABLE void acceptSaveDialog(const QVariant &selectedFile);
+    Q_INVOKABLE void rejectSaveDialog();
+
+    // A HardwareCheckList from what QML or C++ handed over; anything else gives none.
+    static HardwareCheckList toCheckList(const QVariant &checks);
+
+signals:
+    void contentChanged();
+    // Asks the page to open its save dialog, suggesting this file.
+    void saveFileRequested(const QUrl &suggestedFile);
+    void saveDialogClosed(bool accepted, const QString &chosenPath);
+
+private:
+    void rebuild();
+
+    QVariantMap m_record;
+    QVariant m_checksValue;
+    HardwareCheckList m_checks;
+    QVariantList m_items;
+    QVariantList m_chips;
+    FileOpener m_opener;
+};

@@ -1,0 +1,299 @@
+#include "PdfReportWriter.h"
+
+#include "WinAnsiText.h"
+
+#include <hpdf.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace report {
+
+namespace {
+
+// A4 portrait in points, 2 cm margins, and the content inset inside them.
+constexpr HPDF_REAL kPageWidth = 595.2756f;
+constexpr HPDF_REAL kPageHeight = 841.8898f;
+constexpr HPDF_REAL kMargin = 56.6929f;
+constexpr HPDF_REAL kInset = 24.0f;
+constexpr HPDF_REAL kLeft = kMargin + kInset;
+constexpr HPDF_REAL kRight = kPageWidth - kMargin - kInset;
+constexpr HPDF_REAL kTop = kPageHeight - kMargin - kInset;
+constexpr HPDF_REAL kBottom = kMargin + kInset;
+
+constexpr HPDF_REAL kTitleSize = 26;
+constexpr HPDF_REAL kIdSize = 18;
+constexpr HPDF_REAL kHeadingSize = 22;
+constexpr HPDF_REAL kBodySize = 12;
+constexpr HPDF_REAL kTitleGap = 24;
+constexpr HPDF_REAL kHeadingGap = 12;
+constexpr HPDF_REAL kRuleBand = 32;
+constexpr HPDF_REAL kRuleWidth = 2;
+constexpr HPDF_REAL kBoxPadX = 8;
+constexpr HPDF_REAL kBoxPadY = 4;
+constexpr HPDF_REAL kBoxSpacing = 8;
+constexpr HPDF_REAL kBoxRadius = 5;
+constexpr HPDF_REAL kBoxBorder = 1;
+
+// libharu reports through a C callback: only note the first failure here. Throwing
+// from it would unwind through libharu's C frames.
+struct HaruErrors {
+    HPDF_STATUS error = HPDF_OK;
+    HPDF_STATUS detail = 0;
+};
+
+void noteHaruError(HPDF_STATUS error, HPDF_STATUS detail, void *userData) noexcept
+{
+    auto *errors = static_cast<HaruErrors *>(userData);
+    // Reading the saved stream to its end is signalled this way; it is no failure.
+    if (error == HPDF_STREAM_EOF)
+        return;
+    if (errors->error == HPDF_OK) {
+        errors->error = error;
+        errors->detail = detail;
+    }
+}
+
+struct DocDeleter {
+    void operator()(HPDF_Doc doc) const { HPDF_Free(doc); }
+};
+using DocPtr = std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, DocDeleter>;
+
+void setFill(HPDF_Page page, quint32 argb)
+{
+    HPDF_Page_SetRGBFill(page, ((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
+                         (argb & 0xFF) / 255.0f);
+}
+
+void setStroke(HPDF_Page page, quint32 argb)
+{
+    HPDF_Page_SetRGBStroke(page, ((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
+                           (argb & 0xFF) / 255.0f);
+}
+
+void roundedRect(HPDF_Page page, HPDF_REAL x, HPDF_REAL y, HPDF_REAL w, HPDF_REAL h, HPDF_REAL r)
+{
+    r = std::min({r, w / 2, h / 2});
+    const HPDF_REAL k = 0.5523f * r; // Bezier handle length for a quarter circle
+    HPDF_Page_MoveTo(page, x + r, y);
+    HPDF_Page_LineTo(page, x + w - r, y);
+    HPDF_Page_CurveTo(page, x + w - r + k, y, x + w, y + r - k, x + w, y + r);
+    HPDF_Page_LineTo(page, x + w, y + h - r);
+    HPDF_Page_CurveTo(page, x + w, y + h - r + k, x + w - r + k, y + h, x + w - r, y + h);
+    HPDF_Page_LineTo(page, x + r, y + h);
+    HPDF_Page_CurveTo(page, x + r - k, y + h, x, y + h - r + k, x, y + h - r);
+    HPDF_Page_LineTo(page, x, y + r);
+    HPDF_Page_CurveTo(page, x, y + r - k, x + r - k, y, x + r, y);
+    HPDF_Page_ClosePathStroke(page);
+}
+
+// Lays the column out from the top down; `y` is the top of the next item.
+class Layout {
+public:
+    Layout(HPDF_Page page, HPDF_Font regular, HPDF_Font bold)
+        : m_page(page), m_regular(regular), m_bold(bold)
+    {
+    }
+
+    int itemsLeftOut = 0;
+
+    void gap(HPDF_REAL height) { m_y -= height; }
+
+    // A text line that wraps at word boundaries when wider than the column.
+    void text(const QString &text, HPDF_REAL size, bool bold = false, bool centred = false,
+              quint32 color = 0xFF000000)
+    {
+        const HPDF_Font font = bold ? m_bold : m_regular;
+        const HPDF_REAL height = lineHeight(font, size);
+        QByteArray rest = toWinAnsi(text);
+        do {
+            if (!fits(height))
+                return;
+            HPDF_Page_SetFontAndSize(m_page, font, size);
+            HPDF_REAL width = 0;
+            HPDF_UINT n = HPDF_Page_MeasureText(m_page, rest.constData(), kRight - kLeft, HPDF_TRUE, &width);
+            if (n == 0)
+                n = HPDF_Page_MeasureText(m_page, rest.constData(), kRight - kLeft, HPDF_FALSE, &width);
+            n = std::max<HPDF_UINT>(n, 1);
+            const QByteArray line = rest.left(n);
+            rest = rest.mid(n);
+            while (rest.startsWith(' '))
+                rest = rest.mid(1);
+            const HPDF_REAL lineWidth = HPDF_Page_TextWidth(m_page, line.constData());
+            const HPDF_REAL x = centred ? kLeft + (kRight - kLeft - lineWidth) / 2 : kLeft;
+            drawText(font, size, x, m_y, line, color);
+            m_y -= height;
+        } while (!rest.isEmpty());
+    }
+
+    void rule()
+    {
+        if (!fits(kRuleBand))
+            return;
+        const HPDF_REAL mid = m_y - kRuleBand / 2;
+        HPDF_Page_SetLineWidth(m_page, kRuleWidth);
+        setStroke(m_page, 0xFF000000);
+        HPDF_Page_MoveTo(m_page, kLeft, mid);
+        HPDF_Page_LineTo(m_page, kRight, mid);
+        HPDF_Page_Stroke(m_page);
+        m_y -= kRuleBand;
+    }
+
+    // Boxes flow left to right and wrap; a box wider than the column gets the whole
+    // row and its text is clipped to the box.
+    void checkBoxes(const std::vector<CheckChip> &checks)
+    {
+        const HPDF_REAL textHeight = lineHeight(m_bold, kBodySize);
+        const HPDF_REAL boxHeight = textHeight + 2 * kBoxPadY;
+        HPDF_REAL x = kLeft;
+        bool rowOpen = false;
+        for (const CheckChip &check : checks) {
+            const QByteArray bytes = toWinAnsi(check.text);
+            HPDF_Page_SetFontAndSize(m_page, m_bold, kBodySize);
+            const HPDF_REAL textWidth = HPDF_Page_TextWidth(m_page, bytes.constData());
+            const HPDF_REAL boxWidth = std::min(textWidth + 2 * kBoxPadX, kRight - kLeft);
+            if (rowOpen && x + boxWidth > kRight) {
+                m_y -= boxHeight + kBoxSpacing;
+                x = kLeft;
+                rowOpen = false;
+            }
+            if (!rowOpen && !fits(boxHeight))
+                continue;
+            rowOpen = true;
+            const HPDF_REAL bottom = m_y - boxHeight;
+            HPDF_Page_SetLineWidth(m_page, kBoxBorder);
+            setStroke(m_page, check.color);
+            // The border lies inside the box, so boxes 8 pt apart keep 8 pt of white.
+            roundedRect(m_page, x + kBoxBorder / 2, bottom + kBoxBorder / 2, boxWidth - kBoxBorder,
+                        boxHeight - kBoxBorder, kBoxRadius);
+            HPDF_Page_GSave(m_page);
+            HPDF_Page_Rectangle(m_page, x, bottom, boxWidth, boxHeight);
+            HPDF_Page_Clip(m_page);
+            HPDF_Page_EndPath(m_page);
+            drawText(m_bold, kBodySize, x + kBoxPadX, m_y - kBoxPadY, bytes, check.color);
+            HPDF_Page_GRestore(m_page);
+            x += boxWidth + kBoxSpacing;
+        }
+        if (rowOpen)
+            m_y -= boxHeight;
+    }
+
+private:
+    // Once one item did not fit, nothing after it is drawn either, so the page never
+    // shows a later item above a missing earlier one.
+    bool fits(HPDF_REAL height)
+    {
+        if (!m_full && m_y - height < kBottom - 0.01f)
+            m_full = true;
+        if (m_full)
+            ++itemsLeftOut;
+        return !m_full;
+    }
+
+    static HPDF_REAL lineHeight(HPDF_Font font, HPDF_REAL size)
+    {
+        return (HPDF_Font_GetAscent(font) - HPDF_Font_GetDescent(font)) * size / 1000;
+    }
+
+    void drawText(HPDF_Font font, HPDF_REAL size, HPDF_REAL x, HPDF_REAL top, const QByteArray &bytes,
+                  quint32 color)
+    {
+        const HPDF_REAL baseline = top - HPDF_Font_GetAscent(font) * size / 1000;
+        setFill(m_page, color);
+        HPDF_Page_BeginText(m_page);
+        HPDF_Page_SetFontAndSize(m_page, font, size);
+        HPDF_Page_TextOut(m_page, x, baseline, bytes.constData());
+        HPDF_Page_EndText(m_page);
+    }
+
+    HPDF_Page m_page;
+    HPDF_Font m_regular;
+    HPDF_Font m_bold;
+    HPDF_REAL m_y = kTop;
+    bool m_full = false;
+};
+
+QByteArray readWholeStream(HPDF_Doc doc)
+{
+    QByteArray bytes;
+    HPDF_ResetStream(doc);
+    const HPDF_UINT32 size = HPDF_GetStreamSize(doc);
+    bytes.resize(size);
+    HPDF_UINT32 done = 0;
+    while (done < size) {
+        HPDF_UINT32 len = size - done;
+        const HPDF_STATUS status =
+            HPDF_ReadFromStream(doc, reinterpret_cast<HPDF_BYTE *>(bytes.data()) + done, &len);
+        done += len;
+        if (status != HPDF_OK || len == 0)
+            break;
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+} // namespace
+
+PdfOutcome buildReportPdf(const ReportContent &content)
+{
+    PdfOutcome outcome;
+    HaruErrors errors;
+    DocPtr doc(HPDF_New(noteHaruError, &errors));
+    if (!doc) {
+        outcome.error = QStringLiteral("Cannot create the PDF document");
+        return outcome;
+    }
+    HPDF_SetCompressionMode(doc.get(), HPDF_COMP_ALL);
+    HPDF_Font regular = HPDF_GetFont(doc.get(), "Helvetica", "WinAnsiEncoding");
+    HPDF_Font bold = HPDF_GetFont(doc.get(), "Helvetica-Bold", "WinAnsiEncoding");
+    HPDF_Page page = HPDF_AddPage(doc.get());
+    if (page && regular && bold) {
+        HPDF_Page_SetWidth(page, kPageWidth);
+        HPDF_Page_SetHeight(page, kPageHeight);
+
+        Layout layout(page, regular, bold);
+        layout.text(QStringLiteral("Device Diagnostic Report"), kTitleSize, true, true);
+        layout.gap(kTitleGap);
+        layout.text(QStringLiteral("Diagnose ID: ") + content.iemi, kIdSize);
+        layout.rule();
+
+        layout.text(QStringLiteral("Hardware Details"), kHeadingSize, true);
+        layout.gap(kHeadingGap);
+        layout.text(QStringLiteral("Manufacturer: ") + content.manufacturer, kBodySize);
+        layout.text(QStringLiteral("Type: Smartphone"), kBodySize);
+        layout.text(QStringLiteral("Model: ") + content.model, kBodySize);
+        layout.text(QStringLiteral("IMEI: ") + content.iemi, kBodySize);
+        layout.rule();
+
+        layout.text(QStringLiteral("Software Information"), kHeadingSize, true);
+        layout.gap(kHeadingGap);
+        layout.text(QStringLiteral("OS Name: Android "), kBodySize);
+        layout.text(QStringLiteral("OS Version: 14"), kBodySize);
+        layout.rule();
+
+        layout.text(QStringLiteral("Hardware Check"), kHeadingSize, true);
+        layout.gap(kHeadingGap);
+        layout.checkBoxes(content.checks);
+        layout.rule();
+
+        layout.text(QStringLiteral("Report Details"), kHeadingSize, true);
+        layout.gap(kHeadingGap);
+        layout.text(QStringLiteral("Diagnostic Date: ") + content.createdAt, kBodySize);
+        outcome.itemsLeftOut = layout.itemsLeftOut;
+    }
+    if (errors.error == HPDF_OK)
+        HPDF_SaveToStream(doc.get());
+    if (errors.error == HPDF_OK)
+        outcome.bytes = readWholeStream(doc.get());
+    if (errors.error != HPDF_OK) {
+        outcome.bytes.clear();
+        outcome.error = QStringLiteral("PDF writer failed with code 0x%1 (detail %2)")
+                            .arg(errors.error, 4, 16, QLatin1Char('0'))
+                            .arg(errors.detail);
+    } else if (outcome.bytes.isEmpty()) {
+        outcome.error = QStringLiteral("PDF writer produced no bytes");
+    }
+    return outcome;
+}
+
+} // namespace report

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ReportContent.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace report {
+
+// One-page A4 report laid out with libharu in the base-14 Helvetica fonts.
+// Pure: touches no file and no Qt object, so it may run on a worker thread.
+struct PdfOutcome {
+    QByteArray bytes;  // the whole PDF file when error is empty
+    QString error;     // libharu's failure, reported after the call returned
+    int itemsLeftOut = 0; // items (lines, rules, check boxes) that did not fit the page
+};
+
+PdfOutcome buildReportPdf(const ReportContent &content);
+
+} // namespace report

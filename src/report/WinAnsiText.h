@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace report {
+
+// Bytes of a text in WinAnsiEncoding, the single-byte encoding of the PDF standard
+// fonts. A character the encoding lacks (and any control character) becomes '?',
+// one '?' per character, also for characters outside the BMP.
+QByteArray toWinAnsi(const QString &text);
+
+} // namespace report
