@@ -1,0 +1,201 @@
+#include "Phone.h"
+
+#include "AdbTransport.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpSocket>
+
+namespace phonesim {
+
+const QString Phone::kCompanionPackage = QStringLiteral("com.orbelquantex.dellivorn");
+const QString Phone::kResultTag = QStringLiteral("0472540764@dellivorn");
+const QString Phone::kResetMarker = QStringLiteral("dado_hojo");
+
+namespace {
+const QString kStartTestClass = QStringLiteral("com.orbelquantex.dellivorn.ui.activity.StartTest");
+constexpr int kLogPid = 4711;
+} // namespace
+
+Phone::Phone(PhoneProfile profile, const QString &stateRoot, Reporter reporter, QObject *parent)
+    : QObject(parent), m_profile(std::move(profile)), m_state(stateRoot, m_profile), m_reporter(std::move(reporter))
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &Phone::acceptConnections);
+    m_runTimer.setSingleShot(true);
+    connect(&m_runTimer, &QTimer::timeout, this, &Phone::runStep);
+}
+
+Phone::~Phone()
+{
+    unplug();
+}
+
+QString Phone::serial() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+}
+
+bool Phone::plug(quint16 port)
+{
+    if (m_server.isListening())
+        return true;
+    if (!m_server.listen(QHostAddress::LocalHost, port)) {
+        report(QStringLiteral("cannot listen on port %1: %2").arg(port).arg(m_server.errorString()));
+        return false;
+    }
+    m_port = m_server.serverPort();
+    return true;
+}
+
+void Phone::unplug()
+{
+    m_server.close();
+    m_runTimer.stop();
+    m_runPending = false;
+    m_runStep = -1;
+    for (AdbTransport *transport : std::exchange(m_transports, {})) {
+        transport->disconnect(this);
+        transport->close();
+    }
+    m_logReaders = 0;
+}
+
+void Phone::connectToServer()
+{
+    auto *adb = new QProcess(this);
+    adb->setProcessChannelMode(QProcess::MergedChannels);
+    connect(adb, &QProcess::finished, this, [this, adb] {
+        // "connected to 127.0.0.1:40123" or "failed to connect to '127.0.0.1:40123': ..."
+        const QString out = QString::fromUtf8(adb->readAll()).trimmed();
+        adb->deleteLater();
+        if (out.contains(QLatin1String("connected to")) && !out.contains(QLatin1String("failed to connect"))
+            && !out.contains(QLatin1String("cannot connect")))
+            m_reporter(QStringLiteral("connected %1 %2").arg(m_profile.name, serial()));
+        else
+            m_reporter(QStringLiteral("connect-failed %1 %2").arg(m_profile.name, out.simplified()));
+    });
+    connect(adb, &QProcess::errorOccurred, this, [this, adb](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            m_reporter(QStringLiteral("connect-failed %1 adb did not start").arg(m_profile.name));
+            adb->deleteLater();
+        }
+    });
+    adb->start(QStringLiteral("adb"), {QStringLiteral("connect"), serial()});
+}
+
+void Phone::disconnectFromServer()
+{
+    // Without this the server keeps the phone "offline" for about a minute.
+    auto *adb = new QProcess(this);
+    adb->setProcessChannelMode(QProcess::MergedChannels);
+    connect(adb, &QProcess::finished, adb, &QObject::deleteLater);
+    adb->start(QStringLiteral("adb"), {QStringLiteral("disconnect"), serial()});
+}
+
+void Phone::report(const QString &text)
+{
+    m_reporter(QStringLiteral("note %1 %2").arg(m_profile.name, text));
+}
+
+void Phone::acceptConnections()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        auto *transport = new AdbTransport(socket, this);
+        m_transports.append(transport);
+        connect(transport, &AdbTransport::closed, this, [this, transport] { m_transports.removeOne(transport); });
+    }
+}
+
+QString Phone::install(const QByteArray &apk)
+{
+    m_state.storeApk(apk);
+    if (m_profile.installStatus == QLatin1String("Success"))
+        m_state.addPackage(m_profile.installedPackage);
+    m_reporter(QStringLiteral("install %1 %2 bytes: %3").arg(m_profile.name).arg(apk.size()).arg(m_profile.installStatus));
+    return m_profile.installStatus;
+}
+
+void Phone::logReaderAttached()
+{
+    ++m_logReaders;
+    beginRunWhenWatched();
+}
+
+void Phone::logReaderDetached()
+{
+    m_logReaders = qMax(0, m_logReaders - 1);
+}
+
+void Phone::checkStartRequests()
+{
+    QFile file(m_state.startRequestsFile());
+    if (!file.open(QIODevice::ReadOnly) || file.size() <= m_requestsRead)
+        return;
+    file.seek(m_requestsRead);
+    const QByteArray fresh = file.readAll();
+    m_requestsRead += fresh.size();
+    for (const QByteArray &line : fresh.split('\n')) {
+        // "com.orbelquantex.dellivorn/com.orbelquantex.dellivorn.ui.activity.StartTest" or the
+        // short form "com.orbelquantex.dellivorn/.ui.activity.StartTest"
+        const QString component = QString::fromUtf8(line.trimmed());
+        const QString cls = component.section(QLatin1Char('/'), 1);
+        if (component.section(QLatin1Char('/'), 0, 0) != kCompanionPackage)
+            continue;
+        if (cls != kStartTestClass && kCompanionPackage + cls != kStartTestClass)
+            continue;
+        // A new start begins the run again from its reset marker.
+        m_runTimer.stop();
+        m_runStep = -1;
+        m_runPending = true;
+        m_reporter(QStringLiteral("run-requested %1").arg(m_profile.name));
+        beginRunWhenWatched();
+    }
+}
+
+void Phone::beginRunWhenWatched()
+{
+    // The operator starts testing once the bench shows the phone's card, which follows the
+    // log; a run before that would only land in the log buffer in one piece.
+    if (!m_runPending || m_logReaders == 0)
+        return;
+    m_runPending = false;
+    m_runStep = 0;
+    m_runTimer.start(m_profile.startDelayMs);
+}
+
+void Phone::runStep()
+{
+    const auto checks = runChecks(m_profile);
+    if (m_runStep < 0 || m_runStep > checks.size())
+        return;
+    if (m_runStep == 0) {
+        m_state.appendLog(logLine('I', QStringLiteral("StartTest"), kResetMarker));
+        m_reporter(QStringLiteral("run-started %1").arg(m_profile.name));
+    } else {
+        const auto &[name, status] = checks[m_runStep - 1];
+        const QJsonObject result{{name, status}};
+        m_state.appendLog(logLine('I', kResultTag, QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Compact))));
+    }
+    if (m_runStep == checks.size()) {
+        m_runStep = -1;
+        m_reporter(QStringLiteral("run-complete %1").arg(m_profile.name));
+        return;
+    }
+    ++m_runStep;
+    m_runTimer.start(m_profile.resultIntervalMs);
+}
+
+QString Phone::logLine(char level, const QString &tag, const QString &message) const
+{
+    // "05-14 10:21:07.412  4711  4711 I 0472540764@dellivorn: {"Display":1}"
+    return QStringLiteral("%1 %2 %3 %4 %5: %6")
+        .arg(QDateTime::currentDateTime().toString(QStringLiteral("MM-dd hh:mm:ss.zzz")))
+        .arg(kLogPid, 5)
+        .arg(kLogPid, 5)
+        .arg(QString(QLatin1Char(level)), tag, message);
+}
+
+} // namespace phonesim

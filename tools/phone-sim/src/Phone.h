@@ -1,0 +1,72 @@
+#pragma once
+
+#include "PhoneProfile.h"
+#include "PhoneState.h"
+
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+#include <QTimer>
+#include <functional>
+
+namespace phonesim {
+
+class AdbTransport;
+
+// One simulated phone: its listening port, its connections from the adb server, its state
+// folder, and the companion app's test run.
+class Phone : public QObject {
+    Q_OBJECT
+public:
+    // Control and status lines ("run-complete pixel7") go to this sink.
+    using Reporter = std::function<void(const QString &line)>;
+
+    Phone(PhoneProfile profile, const QString &stateRoot, Reporter reporter, QObject *parent = nullptr);
+    ~Phone() override;
+
+    const PhoneProfile &profile() const { return m_profile; }
+    PhoneState &state() { return m_state; }
+    QString serial() const;
+    quint16 port() const { return m_port; }
+    bool isPlugged() const { return m_server.isListening(); }
+
+    // Listens on the port (the same one again after an unplug; 0 picks a free one).
+    bool plug(quint16 port);
+    // Stops listening, drops the server's connections and ends every command in progress.
+    void unplug();
+    // Runs "adb connect" / "adb disconnect" for this phone's serial with our environment.
+    void connectToServer();
+    void disconnectFromServer();
+
+    void report(const QString &text);
+    // Streamed install: the profile's status line; "Success" also installs its package.
+    QString install(const QByteArray &apk);
+    void logReaderAttached();
+    void logReaderDetached();
+    // Reads the start requests that "am start" left in the state folder since the last look.
+    void checkStartRequests();
+
+    static const QString kCompanionPackage;
+    static const QString kResultTag;
+    static const QString kResetMarker;
+
+private:
+    void acceptConnections();
+    void beginRunWhenWatched();
+    void runStep();
+    QString logLine(char level, const QString &tag, const QString &message) const;
+
+    PhoneProfile m_profile;
+    PhoneState m_state;
+    Reporter m_reporter;
+    QTcpServer m_server;
+    QList<AdbTransport *> m_transports;
+    quint16 m_port = 0;
+    qint64 m_requestsRead = 0;
+    int m_logReaders = 0;
+    bool m_runPending = false;
+    int m_runStep = -1;
+    QTimer m_runTimer;
+};
+
+} // namespace phonesim
