@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The bench on simulated phones, without touching a real bench's adb server:
+#   scripts/demo.sh [N]   N phones that run their tests (default 4), plus one phone that has
+#                         not accepted the PC's key and one without the companion app.
+# An isolated adb server (own port, own HOME) connects to the phones of tools/phone-sim;
+# everything is stopped when the application closes. The bench's records and results stay
+# in the folder printed at start.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+count="${1:-4}"
+case "$count" in ''|*[!0-9]*) echo "usage: $0 [number of phones]" >&2; exit 2 ;; esac
+app="${DELLIVORN_APP:-$here/build/dellivorn-bench}"
+sim="${PHONE_SIM:-$here/build/tools/phone-sim/phone-sim}"
+profiles="$here/tools/phone-sim/profiles"
+for f in "$app" "$sim"; do
+  [ -x "$f" ] || { echo "demo: $f is not built (run ./run.sh --demo)" >&2; exit 1; }
+done
+command -v adb >/dev/null || { echo "demo: adb is not installed" >&2; exit 1; }
+
+work="$(mktemp -d -t dellivorn-demo.XXXXXX)"
+mkdir -p "$work/home" "$work/tmp" "$work/profiles" "$work/bench"
+export HOME="$work/home" TMPDIR="$work/tmp"
+
+# A free port for our own adb server, well away from 5037 and the emulator ports 5555-5585.
+port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+port=0
+for candidate in $(shuf -i 20000-29999 -n 50); do
+  if port_free "$candidate"; then port="$candidate"; break; fi
+done
+[ "$port" != 0 ] || { echo "demo: no free port for the adb server" >&2; exit 1; }
+export ANDROID_ADB_SERVER_PORT="$port"
+
+sim_pid=""
+cleanup() {
+  if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; fi
+  adb kill-server >/dev/null 2>&1 || true
+  rm -rf "$work/home" "$work/tmp" "$work/state" "$work/profiles"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The phones that run their tests; beyond the four profiles, copies with their own names,
+# serial numbers and IMEIs, so that every phone gets a record of its own.
+runners=(pixel7 galaxy-s21 oneplus-11 nokia-g20)
+phones=()
+for ((i = 0; i < count; i++)); do
+  base="${runners[i % 4]}"
+  if ((i < 4)); then
+    phones+=("$profiles/$base.json")
+  else
+    copy="$work/profiles/$base-$i.json"
+    sed -e "s/\"name\": \"$base\"/\"name\": \"$base-$i\"/" \
+        -e "s/\"ro.serialno\",\s*\"\([^\"]*\)\"/\"ro.serialno\", \"\1$i\"/" \
+        -e "s/\"imei\": \"\([0-9]*\)[0-9]\{3\}\"/\"imei\": \"\1$(printf '%03d' "$i")\"/" \
+        "$profiles/$base.json" > "$copy"
+    phones+=("$copy")
+  fi
+done
+phones+=("$profiles/moto-g54.json" "$profiles/redmi-note12.json")
+
+adb start-server >/dev/null 2>&1
+"$sim" --state-dir "$work/state" --connect "${phones[@]}" > "$work/phone-sim.log" 2>&1 < /dev/null &
+sim_pid=$!
+
+# Wait until the server has been asked to connect every phone.
+deadline=$((SECONDS + 60))
+while (( $(grep -cE '^(connected|connect-failed) ' "$work/phone-sim.log" || true) < ${#phones[@]} )); do
+  if ! kill -0 "$sim_pid" 2>/dev/null || ((SECONDS > deadline)); then
+    echo "demo: the simulated phones did not come up:" >&2
+    cat "$work/phone-sim.log" >&2
+    exit 1
+  fi
+  sleep 0.2
+done
+echo "demo: ${#phones[@]} simulated phones on adb server port $port; the bench works in $work/bench" >&2
+adb devices >&2
+
+cd "$work/bench"
+set +e
+"$app"
+status=$?
+set -e
+exit "$status"
