@@ -12,8 +12,12 @@ QCoro::Task<ProcessResult> runAdb(QStringList arguments)
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
 
-    const bool started = co_await qCoro(process).start(QIODevice::ReadOnly);
-    if (!started)
+    // Waiting on stateChanged rather than on started(): a program that cannot be started
+    // never emits started(), and waiting for it would stall until a timeout.
+    process.start(QIODevice::ReadOnly);
+    while (process.state() == QProcess::Starting)
+        co_await qCoro(&process, &QProcess::stateChanged);
+    if (process.error() == QProcess::FailedToStart)
         throw ProcessStartError(process.errorString());
     if (process.state() != QProcess::NotRunning)
         co_await qCoro(&process, &QProcess::finished);
