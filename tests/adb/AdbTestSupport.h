@@ -1,0 +1,143 @@
+#pragma once
+
+#include "Console.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+
+// Helpers shared by the adb tests: a fake adb scenario folder, the console lines
+// written meanwhile, and a way to wait for a coroutine that lets its errors through.
+namespace adbtest {
+
+inline QStringList &consoleLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+inline void captureConsole()
+{
+    consoleLines().clear();
+    console::setSink([](const QString &line) { consoleLines().append(line); });
+}
+
+// Waits for a task in a nested event loop and rethrows what escapes it. The guard only
+// keeps a broken run from hanging the suite; no result depends on it.
+template <typename T>
+T runSync(QCoro::Task<T> task)
+{
+    QEventLoop loop;
+    bool done = false;
+    std::optional<T> result;
+    std::exception_ptr error;
+    auto runner = [&]() -> QCoro::Task<> {
+        try {
+            result = co_await std::move(task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    QCoro::Task<> running = runner();
+    if (!done) {
+        QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (!done)
+        throw std::runtime_error("task did not finish");
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
+}
+
+// One scenario folder for the fake adb, with the fake first on the search path.
+class FakeAdb {
+public:
+    // recordArgv: go through the recorder that keeps argument boundaries (argv.log).
+    explicit FakeAdb(bool recordArgv = false)
+        : m_savedPath(qgetenv("PATH"))
+    {
+        const QString fixtures = QStringLiteral(TEST_FIXTURES_DIR);
+        const QString folder = recordArgv ? fixtures + QStringLiteral("/adb/argv-recorder")
+                                          : fixtures + QStringLiteral("/fake-adb");
+        qputenv("PATH", (folder + QLatin1Char(':')).toUtf8() + m_savedPath);
+        qputenv("FAKE_ADB_SCENARIO", m_dir.path().toUtf8());
+    }
+    ~FakeAdb()
+    {
+        qputenv("PATH", m_savedPath);
+        qunsetenv("FAKE_ADB_SCENARIO");
+    }
+    FakeAdb(const FakeAdb &) = delete;
+    FakeAdb &operator=(const FakeAdb &) = delete;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    void write(const QString &name, const QByteArray &content) const
+    {
+        QDir(m_dir.path()).mkpath(QFileInfo(path(name)).path());
+        QFile file(path(name));
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write scenario file");
+        file.write(content);
+    }
+
+    // One shell.tsv answer; the texts are escaped for the fake's printf %b.
+    void answer(const QString &serial, const QString &command, int exitCode,
+                const QString &out = QString(), const QString &err = QString())
+    {
+        m_shell += serial + u'\t' + command + u'\t' + QString::number(exitCode) + u'\t'
+            + escaped(out) + u'\t' + escaped(err) + u'\n';
+        write(QStringLiteral("shell.tsv"), m_shell.toUtf8());
+    }
+
+    QStringList logLines(const QString &name) const
+    {
+        QFile file(path(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QString text = QString::fromUtf8(file.readAll());
+        if (text.endsWith(u'\n'))
+            text.chop(1);
+        return text.isEmpty() ? QStringList() : text.split(u'\n');
+    }
+    QStringList invocations() const { return logLines(QStringLiteral("invocations.log")); }
+    QStringList argv() const { return logLines(QStringLiteral("argv.log")); }
+
+private:
+    static QString escaped(QString text)
+    {
+        text.replace(u'\\', QStringLiteral("\\\\"));
+        text.replace(u'\n', QStringLiteral("\\n"));
+        text.replace(u'\r', QStringLiteral("\\r"));
+        text.replace(u'\t', QStringLiteral("\\t"));
+        return text;
+    }
+
+    QTemporaryDir m_dir;
+    QByteArray m_savedPath;
+    QString m_shell;
+};
+
+// The search path holds no adb at all while this lives.
+class NoAdbOnPath {
+public:
+    NoAdbOnPath() : m_savedPath(qgetenv("PATH")) { qputenv("PATH", m_empty.path().toUtf8()); }
+    ~NoAdbOnPath() { qputenv("PATH", m_savedPath); }
+
+private:
+    QTemporaryDir m_empty;
+    QByteArray m_savedPath;
+};
+
+} // namespace adbtest

@@ -1,0 +1,213 @@
+#include "AdbClient.h"
+#include "AdbTestSupport.h"
+#include "ProcessRunner.h"
+
+#include <QTest>
+
+using adbtest::FakeAdb;
+using adbtest::runSync;
+
+namespace {
+const QString kSerial = QStringLiteral("R58N12ABCDE");
+
+// The eleven command texts of one probe, in the order they must run.
+const QStringList kProbeCommands = {
+    QStringLiteral("getprop ro.product.model"),
+    QStringLiteral("getprop ro.product.manufacturer"),
+    QStringLiteral("getprop ro.build.version.release"),
+    QStringLiteral("getprop ro.serialno"),
+    QStringLiteral("service call iphonesubinfo 1 s16 com.android.shell | cut -c 52-66 | tr -d '.[:space:]'"),
+    QStringLiteral("dpm list-owners | grep -E \"Device ?Owner\""),
+    QStringLiteral("dumpsys device_policy | grep \"Active admin\""),
+    QStringLiteral("dpm list-owners | grep ProfileOwner"),
+    QStringLiteral("dumpsys battery | grep level"),
+    QStringLiteral("cat /proc/meminfo | grep MemTotal"),
+    QStringLiteral("df -h | grep /data"),
+};
+
+// Every phone lists plenty of enabled packages; that must not read as managed.
+void answerEnabledPackages(FakeAdb &fake)
+{
+    fake.answer(QStringLiteral("*"), QStringLiteral("pm list packages -e"), 0,
+                QStringLiteral("package:com.android.settings\npackage:com.google.android.gms\n"));
+}
+} // namespace
+
+class TestAdbClient : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { adbtest::captureConsole(); }
+    void cleanup() { console::setSink(nullptr); }
+
+    void listDevices();
+    void listDevicesNonZeroExitGivesEmpty();
+    void shellCommand_data();
+    void shellCommand();
+    void probeRunsElevenCommandsInOrder();
+    void refusingPhone();
+    void mdmStatus_data();
+    void mdmStatus();
+    void adbMissingThrows();
+};
+
+void TestAdbClient::listDevices()
+{
+    FakeAdb fake(true);
+    fake.write(QStringLiteral("devices.txt"),
+               "List of devices attached\r\nR58N\tdevice\r\nEMU-1\tunauthorized\r\n\r\n");
+    AdbClient client;
+    QCOMPARE(runSync(client.listDevices()), (QStringList{"R58N", "EMU-1"}));
+    QCOMPARE(runSync(client.listDevicesWithStates()),
+             (QList<ListedDevice>{{"R58N", "device"}, {"EMU-1", "unauthorized"}}));
+    QCOMPARE(fake.argv(), (QStringList{"[devices]", "[devices]"}));
+}
+
+void TestAdbClient::listDevicesNonZeroExitGivesEmpty()
+{
+    FakeAdb fake;
+    fake.write(QStringLiteral("devices.txt"), "List of devices attached\nR58N\tdevice\n\n");
+    fake.write(QStringLiteral("devices.exit"), "1");
+    AdbClient client;
+    QCOMPARE(runSync(client.listDevices()), QStringList());
+    QCOMPARE(runSync(client.listDevicesWithStates()), QList<ListedDevice>());
+}
+
+void TestAdbClient::shellCommand_data()
+{
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("number with blank before and line end after") << 0 << " 85\n" << "85";
+    QTest::newRow("\\r\\n and tabs trimmed, inner kept") << 0 << "\tlevel: 85\r\n" << "level: 85";
+    QTest::newRow("exit 1 gives empty whatever it printed") << 1 << "error: closed\n" << "";
+    QTest::newRow("exit 0 with nothing") << 0 << "" << "";
+}
+
+void TestAdbClient::shellCommand()
+{
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, expected);
+    FakeAdb fake(true);
+    const QString command = QStringLiteral("dumpsys battery | grep \"level\"");
+    fake.answer(kSerial, command, exitCode, out, QStringLiteral("stderr is never read\n"));
+    AdbClient client;
+    QCOMPARE(runSync(client.executeShellCommand(kSerial, command)), expected);
+    // The command text is one argument, quotes and pipe included.
+    QCOMPARE(fake.argv(), QStringList{"[-s][" + kSerial + "][shell][" + command + "]"});
+}
+
+void TestAdbClient::probeRunsElevenCommandsInOrder()
+{
+    FakeAdb fake(true);
+    answerEnabledPackages(fake);
+    const QStringList outputs = {
+        "Pixel 7\n", "Google\n", "14\n", "28021FDH2000AB\n", "356821345678901\n",
+        "User 0: admin=com.example.mdm/.Receiver,DeviceOwner\n", "", "",
+        "  level: 85\n", "MemTotal:        7811891 kB\n",
+        "/dev/block/dm-8   110G   30G   80G  28% /data\n",
+    };
+    for (qsizetype i = 0; i < kProbeCommands.size(); ++i)
+        fake.answer(kSerial, kProbeCommands.at(i), 0, outputs.at(i));
+    // Another phone's answers must not leak into this probe.
+    fake.answer(QStringLiteral("OTHER"), kProbeCommands.first(), 0, QStringLiteral("Wrong\n"));
+
+    AdbClient client;
+    const DeviceProperties properties = runSync(client.getDeviceDetails(kSerial));
+
+    const QList<std::pair<QString, QString>> expected = {
+        {"model", "Pixel 7"}, {"manufacturer", "Google"}, {"androidVersion", "14"},
+        {"serialNumber", "28021FDH2000AB"}, {"imeiOutput", "356821345678901"}, {"mdm_status", "true"},
+        {"batterylevel", "level: 85"}, {"ram", "8.0 GB"}, {"rom", "256GB"},
+    };
+    QCOMPARE(properties.entries(), expected);
+
+    QStringList expectedArgv;
+    for (const QString &command : kProbeCommands)
+        expectedArgv << "[-s][" + kSerial + "][shell][" + command + "]";
+    QCOMPARE(fake.argv(), expectedArgv);
+
+    QCOMPARE(adbtest::consoleLines(), (QStringList{"Checking MDM Status...", "Device Owner: Found",
+                                                   "Active Admins: Not Found", "Managed Profiles: Not Found"}));
+}
+
+void TestAdbClient::refusingPhone()
+{
+    FakeAdb fake;
+    // An unauthorized phone: every command fails, some still print.
+    for (const QString &command : kProbeCommands)
+        fake.answer(QStringLiteral("*"), command, 1, QStringLiteral("error: device unauthorized.\n"),
+                    QStringLiteral("adb: device unauthorized\n"));
+
+    AdbClient client;
+    const DeviceProperties properties = runSync(client.getDeviceDetails(kSerial));
+
+    const QList<std::pair<QString, QString>> expected = {
+        {"model", ""}, {"manufacturer", ""}, {"androidVersion", ""}, {"serialNumber", ""},
+        {"imeiOutput", ""}, {"mdm_status", "false"}, {"batterylevel", ""}, {"ram", "Unknown"},
+        {"rom", "Unknown"},
+    };
+    QCOMPARE(properties.entries(), expected);
+    QCOMPARE(fake.invocations().size(), 11);
+    QCOMPARE(adbtest::consoleLines(), (QStringList{"Checking MDM Status...", "Device Owner: Not Found",
+                                                   "Active Admins: Not Found", "Managed Profiles: Not Found"}));
+}
+
+void TestAdbClient::mdmStatus_data()
+{
+    QTest::addColumn<QString>("ownerOut");
+    QTest::addColumn<QString>("adminOut");
+    QTest::addColumn<QString>("profileOut");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString f = QStringLiteral("Found");
+    const QString n = QStringLiteral("Not Found");
+    auto lines = [](const QString &a, const QString &b, const QString &c) {
+        return QStringList{"Checking MDM Status...", "Device Owner: " + a, "Active Admins: " + b,
+                           "Managed Profiles: " + c};
+    };
+    QTest::newRow("unmanaged phone") << "" << "" << "" << "false" << lines(n, n, n);
+    QTest::newRow("device owner only") << "User 0: admin=com.mdm/.R,DeviceOwner\n" << "" << ""
+                                       << "true" << lines(f, n, n);
+    QTest::newRow("active admin only") << "" << "  Active admin: ComponentInfo{com.mdm/.R}\n" << ""
+                                       << "true" << lines(n, f, n);
+    QTest::newRow("work profile only") << "" << "" << "User 10: admin=com.mdm/.R,ProfileOwner\n"
+                                       << "true" << lines(n, n, f);
+    QTest::newRow("all three") << "x\n" << "y\n" << "z\n" << "true" << lines(f, f, f);
+    QTest::newRow("blank output counts as nothing") << " \n" << "\t" << "\r\n" << "false" << lines(n, n, n);
+}
+
+void TestAdbClient::mdmStatus()
+{
+    QFETCH(QString, ownerOut);
+    QFETCH(QString, adminOut);
+    QFETCH(QString, profileOut);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, lines);
+    FakeAdb fake;
+    answerEnabledPackages(fake);
+    fake.answer(kSerial, kProbeCommands.at(5), ownerOut.isEmpty() ? 1 : 0, ownerOut);
+    fake.answer(kSerial, kProbeCommands.at(6), adminOut.isEmpty() ? 1 : 0, adminOut);
+    fake.answer(kSerial, kProbeCommands.at(7), profileOut.isEmpty() ? 1 : 0, profileOut);
+
+    AdbClient client;
+    QCOMPARE(runSync(client.checkMdmStatus(kSerial)), expected);
+    QCOMPARE(adbtest::consoleLines(), lines);
+    // All three checks run, whatever the first ones found.
+    QCOMPARE(fake.invocations().size(), 3);
+}
+
+void TestAdbClient::adbMissingThrows()
+{
+    adbtest::NoAdbOnPath noAdb;
+    AdbClient client;
+    QVERIFY_THROWS_EXCEPTION(adb::ProcessStartError, runSync(client.listDevices()));
+    QVERIFY_THROWS_EXCEPTION(adb::ProcessStartError, runSync(client.executeShellCommand(kSerial, "getprop")));
+    QVERIFY_THROWS_EXCEPTION(adb::ProcessStartError, runSync(client.getDeviceDetails(kSerial)));
+    QVERIFY(adbtest::consoleLines().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestAdbClient)
+#include "tst_adbclient.moc"

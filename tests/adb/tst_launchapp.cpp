@@ -1,0 +1,106 @@
+#include "AdbTestSupport.h"
+#include "LaunchApp.h"
+#include "ProcessRunner.h"
+
+#include <QTest>
+
+using adbtest::FakeAdb;
+using adbtest::runSync;
+
+namespace {
+const QString kSerial = QStringLiteral("R58N12ABCDE");
+const QString kCheck = QStringLiteral("pm list packages com.orbelquantex.dellivorn");
+const QString kInstall = QStringLiteral("install C:\\Users\\ornel\\Downloads\\dellivorn.apk");
+const QString kStart =
+    QStringLiteral("am start -n com.orbelquantex.dellivorn/com.orbelquantex.dellivorn.ui.activity.StartTest");
+const QString kCheckArgv = "[-s][" + kSerial + "][shell][pm][list][packages][com.orbelquantex.dellivorn]";
+const QString kInstallArgv = "[-s][" + kSerial + "][install][C:\\Users\\ornel\\Downloads\\dellivorn.apk]";
+const QString kStartArgv = "[-s][" + kSerial + "][shell][am][start][-n]"
+                           "[com.orbelquantex.dellivorn/com.orbelquantex.dellivorn.ui.activity.StartTest]";
+const QString kStarted =
+    QStringLiteral("Starting: Intent { cmp=com.orbelquantex.dellivorn/.ui.activity.StartTest }\n");
+} // namespace
+
+class TestLaunchApp : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { adbtest::captureConsole(); }
+    void cleanup() { console::setSink(nullptr); }
+
+    void launch_data();
+    void launch();
+    void adbMissingThrows();
+};
+
+void TestLaunchApp::launch_data()
+{
+    // Answers of the phone: exit code and output of the check, install and start (-1: no answer).
+    QTest::addColumn<int>("checkExit");
+    QTest::addColumn<QString>("checkOut");
+    QTest::addColumn<int>("installExit");
+    QTest::addColumn<QString>("installErr");
+    QTest::addColumn<int>("startExit");
+    QTest::addColumn<QString>("startErr");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("argv");
+
+    const QString installed = QStringLiteral("package:com.orbelquantex.dellivorn\n");
+    QTest::newRow("already installed") << 0 << installed << -1 << "" << 0 << "" << kStarted
+                                       << QStringList{"App is already installed.", "Launching app..."}
+                                       << QStringList{kCheckArgv, kStartArgv};
+    QTest::newRow("check's exit code not looked at") << 1 << installed << -1 << "" << 0 << "" << kStarted
+                                                     << QStringList{"App is already installed.", "Launching app..."}
+                                                     << QStringList{kCheckArgv, kStartArgv};
+    QTest::newRow("longer package name counts") << 0 << "package:com.orbelquantex.dellivorn.debug\n" << -1 << ""
+                                                << 0 << "" << kStarted
+                                                << QStringList{"App is already installed.", "Launching app..."}
+                                                << QStringList{kCheckArgv, kStartArgv};
+    QTest::newRow("not installed") << 0 << "" << 0 << "" << 0 << "" << kStarted
+                                   << QStringList{"Installing app...", "App installed successfully.", "Launching app..."}
+                                   << QStringList{kCheckArgv, kInstallArgv, kStartArgv};
+    QTest::newRow("install failing, no start")
+        << 1 << "" << 1 << "adb: failed to stat C:\\Users\\ornel\\Downloads\\dellivorn.apk: No such file\n" << -1
+        << "" << "Installation failed: adb: failed to stat C:\\Users\\ornel\\Downloads\\dellivorn.apk: No such file\n"
+        << QStringList{"Installing app..."} << QStringList{kCheckArgv, kInstallArgv};
+    QTest::newRow("start failing") << 0 << installed << -1 << "" << 1 << "Error: Activity class does not exist.\n"
+                                   << "Launch failed: Error: Activity class does not exist.\n"
+                                   << QStringList{"App is already installed.", "Launching app..."}
+                                   << QStringList{kCheckArgv, kStartArgv};
+}
+
+void TestLaunchApp::launch()
+{
+    QFETCH(int, checkExit);
+    QFETCH(QString, checkOut);
+    QFETCH(int, installExit);
+    QFETCH(QString, installErr);
+    QFETCH(int, startExit);
+    QFETCH(QString, startErr);
+    QFETCH(QString, result);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, argv);
+
+    FakeAdb fake(true);
+    fake.answer(kSerial, kCheck, checkExit, checkOut);
+    if (installExit >= 0)
+        fake.answer(kSerial, kInstall, installExit, QStringLiteral("Performing Streamed Install\n"), installErr);
+    if (startExit >= 0)
+        fake.answer(kSerial, kStart, startExit, startExit == 0 ? kStarted : QString(), startErr);
+
+    LaunchApp launcher;
+    QCOMPARE(runSync(launcher.launchApplication(kSerial)), result);
+    QCOMPARE(adbtest::consoleLines(), lines);
+    QCOMPARE(fake.argv(), argv);
+}
+
+void TestLaunchApp::adbMissingThrows()
+{
+    adbtest::NoAdbOnPath noAdb;
+    LaunchApp launcher;
+    QVERIFY_THROWS_EXCEPTION(adb::ProcessStartError, runSync(launcher.launchApplication(kSerial)));
+    QVERIFY(adbtest::consoleLines().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestLaunchApp)
+#include "tst_launchapp.moc"

@@ -1,0 +1,132 @@
+#include "AdbTestSupport.h"
+#include "ProcessRunner.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using adbtest::FakeAdb;
+using adbtest::runSync;
+
+class TestProcessRunner : public QObject {
+    Q_OBJECT
+private slots:
+    void runToCompletionGivesExitCodeAndBothOutputs_data();
+    void runToCompletionGivesExitCodeAndBothOutputs();
+    void runWithoutAdbThrows();
+    void streamingDeliversEveryByteThenTheExit();
+    void streamingDeliversStandardError();
+    void streamingStartFailureComesLater();
+};
+
+void TestProcessRunner::runToCompletionGivesExitCodeAndBothOutputs_data()
+{
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    QTest::newRow("success with output") << 0 << "line one\nline two\n" << "";
+    QTest::newRow("failure with both streams") << 3 << "partial\r\n" << "error: closed\n";
+    QTest::newRow("tabs and backslashes survive") << 0 << "a\tb\\c" << "x\\ny";
+}
+
+void TestProcessRunner::runToCompletionGivesExitCodeAndBothOutputs()
+{
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    FakeAdb fake(true);
+    fake.answer(QStringLiteral("R58N"), QStringLiteral("echo it"), exitCode, out, err);
+
+    QStringList args;
+    args << "-s" << "R58N" << "shell" << "echo it";
+    const adb::ProcessResult result = runSync(adb::runAdb(args));
+
+    QCOMPARE(result.exitCode, exitCode);
+    QCOMPARE(result.standardOutput, out);
+    QCOMPARE(result.standardError, err);
+    QCOMPARE(fake.argv(), QStringList{QStringLiteral("[-s][R58N][shell][echo it]")});
+}
+
+void TestProcessRunner::runWithoutAdbThrows()
+{
+    adbtest::NoAdbOnPath noAdb;
+    QVERIFY_THROWS_EXCEPTION(adb::ProcessStartError, runSync(adb::runAdb({QStringLiteral("devices")})));
+}
+
+void TestProcessRunner::streamingDeliversEveryByteThenTheExit()
+{
+    FakeAdb fake;
+    QByteArray log;
+    for (int i = 0; i < 300; ++i)
+        log += "01-01 10:00:00.000  1234  1234 I Tag: line " + QByteArray::number(i) + "\n";
+    fake.write(QStringLiteral("logcat/R58N.log"), log);
+    fake.write(QStringLiteral("logcat.chunk"), "1000");
+    fake.write(QStringLiteral("logcat.delay"), "0.01");
+    fake.write(QStringLiteral("devices.txt"), "List of devices attached\nR58N\tdevice\n\n");
+
+    adb::StreamingProcess process({QStringLiteral("-s"), QStringLiteral("R58N"), QStringLiteral("logcat")});
+    QByteArray received;
+    int chunks = 0;
+    connect(&process, &adb::StreamingProcess::standardOutputChunk, this, [&](const QByteArray &chunk) {
+        received += chunk;
+        ++chunks;
+    });
+    QSignalSpy started(&process, &adb::StreamingProcess::started);
+    QSignalSpy finished(&process, &adb::StreamingProcess::finished);
+    process.start();
+
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), log.size(), 20000);
+    QCOMPARE(received, log);
+    QVERIFY(chunks >= 1);
+    QCOMPARE(started.count(), 1);
+    QVERIFY(process.isRunning()); // the follower keeps running after the log
+    QCOMPARE(finished.count(), 0);
+
+    fake.write(QStringLiteral("logcat.stop"), "");
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QCOMPARE(finished.at(0).at(0).toInt(), 0);
+    QVERIFY(!process.isRunning());
+}
+
+void TestProcessRunner::streamingDeliversStandardError()
+{
+    FakeAdb fake;
+    fake.write(QStringLiteral("track.stderr"), "* daemon not running; starting now\n");
+    adb::StreamingProcess process({QStringLiteral("track-devices")});
+    QByteArray out;
+    QByteArray err;
+    connect(&process, &adb::StreamingProcess::standardOutputChunk, this, [&](const QByteArray &c) { out += c; });
+    connect(&process, &adb::StreamingProcess::standardErrorChunk, this, [&](const QByteArray &c) { err += c; });
+    QSignalSpy finished(&process, &adb::StreamingProcess::finished);
+    process.start();
+
+    QTRY_COMPARE_WITH_TIMEOUT(err, QByteArray("* daemon not running; starting now\n"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(out, QByteArray("0000"), 20000);
+    fake.write(QStringLiteral("track.stop"), "");
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+}
+
+void TestProcessRunner::streamingStartFailureComesLater()
+{
+    adbtest::NoAdbOnPath noAdb;
+    adb::StreamingProcess process({QStringLiteral("track-devices")});
+    bool insideStart = false;
+    bool failedInsideStart = false;
+    connect(&process, &adb::StreamingProcess::startFailed, this, [&] { failedInsideStart = insideStart; });
+    QSignalSpy failed(&process, &adb::StreamingProcess::startFailed);
+    QSignalSpy started(&process, &adb::StreamingProcess::started);
+    QSignalSpy finished(&process, &adb::StreamingProcess::finished);
+
+    insideStart = true;
+    process.start();
+    insideStart = false;
+
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 20000);
+    QVERIFY(!failedInsideStart);
+    QVERIFY(!failed.at(0).at(0).toString().isEmpty());
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(finished.count(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestProcessRunner)
+#include "tst_processrunner.moc"
