@@ -109,18 +109,19 @@ public:
         do {
             if (!fits(height))
                 return;
-            HPDF_Page_SetFontAndSize(m_page, font, size);
             HPDF_REAL width = 0;
-            HPDF_UINT n = HPDF_Page_MeasureText(m_page, rest.constData(), kRight - kLeft, HPDF_TRUE, &width);
-            if (n == 0)
-                n = HPDF_Page_MeasureText(m_page, rest.constData(), kRight - kLeft, HPDF_FALSE, &width);
+            HPDF_UINT n = HPDF_Font_MeasureText(font, reinterpret_cast<const HPDF_BYTE *>(rest.constData()),
+                                                HPDF_UINT(rest.size()), kRight - kLeft, size, 0, 0, HPDF_TRUE,
+                                                &width);
+            if (n == 0) // one word wider than the column: break inside it
+                n = HPDF_Font_MeasureText(font, reinterpret_cast<const HPDF_BYTE *>(rest.constData()),
+                                          HPDF_UINT(rest.size()), kRight - kLeft, size, 0, 0, HPDF_FALSE, &width);
             n = std::max<HPDF_UINT>(n, 1);
             const QByteArray line = rest.left(n);
             rest = rest.mid(n);
             while (rest.startsWith(' '))
                 rest = rest.mid(1);
-            const HPDF_REAL lineWidth = HPDF_Page_TextWidth(m_page, line.constData());
-            const HPDF_REAL x = centred ? kLeft + (kRight - kLeft - lineWidth) / 2 : kLeft;
+            const HPDF_REAL x = centred ? kLeft + (kRight - kLeft - textWidth(font, size, line)) / 2 : kLeft;
             drawText(font, size, x, m_y, line, color);
             m_y -= height;
         } while (!rest.isEmpty());
@@ -149,9 +150,7 @@ public:
         bool rowOpen = false;
         for (const CheckChip &check : checks) {
             const QByteArray bytes = toWinAnsi(check.text);
-            HPDF_Page_SetFontAndSize(m_page, m_bold, kBodySize);
-            const HPDF_REAL textWidth = HPDF_Page_TextWidth(m_page, bytes.constData());
-            const HPDF_REAL boxWidth = std::min(textWidth + 2 * kBoxPadX, kRight - kLeft);
+            const HPDF_REAL boxWidth = std::min(textWidth(m_bold, kBodySize, bytes) + 2 * kBoxPadX, kRight - kLeft);
             if (rowOpen && x + boxWidth > kRight) {
                 m_y -= boxHeight + kBoxSpacing;
                 x = kLeft;
@@ -188,6 +187,13 @@ private:
         if (m_full)
             ++itemsLeftOut;
         return !m_full;
+    }
+
+    static HPDF_REAL textWidth(HPDF_Font font, HPDF_REAL size, const QByteArray &bytes)
+    {
+        const HPDF_TextWidth width =
+            HPDF_Font_TextWidth(font, reinterpret_cast<const HPDF_BYTE *>(bytes.constData()), HPDF_UINT(bytes.size()));
+        return HPDF_REAL(width.width) * size / 1000;
     }
 
     static HPDF_REAL lineHeight(HPDF_Font font, HPDF_REAL size)

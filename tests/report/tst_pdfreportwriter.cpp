@@ -1,0 +1,192 @@
+#include "PdfReportWriter.h"
+#include "PdfTools.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using report::ReportContent;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+ReportContent sampleContent(int checkCount = 0)
+{
+    QVariantMap record{{"id", 3},
+                       {"manufacturer", "samsung"},
+                       {"model", "SM-A525F"},
+                       {"iemi", "351234567890123"},
+                       {"sno", "R58N12ABCDE"},
+                       {"createdAt", "2024-05-02 10:11:12"}};
+    HardwareCheckList checks;
+    if (checkCount == 0) {
+        checks = {json::parse(R"({"camera":1})"), json::parse(R"({"wifi":"0"})"),
+                  json::parse(R"({"nfc":-1})"), json::parse(R"({"infrared":-2})")};
+    }
+    for (int i = 0; i < checkCount; ++i)
+        checks.push_back(json{{"check_number_" + std::to_string(i), i % 3}});
+    return ReportContent::fromRecord(record, checks);
+}
+
+} // namespace
+
+class TestPdfReportWriter : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString write(const report::PdfOutcome &pdf, const QString &name)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(pdf.bytes) != pdf.bytes.size())
+            return {};
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!pdftools::available())
+            QSKIP("poppler-utils (pdftotext, pdffonts, pdfinfo) are not installed");
+        QVERIFY(m_dir.isValid());
+    }
+
+    void textReadsInReportOrder()
+    {
+        const report::PdfOutcome pdf = report::buildReportPdf(sampleContent());
+        QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+        QCOMPARE(pdf.itemsLeftOut, 0);
+        const QString text = pdftools::text(write(pdf, QStringLiteral("order.pdf")));
+
+        const QStringList expected{
+            "Device Diagnostic Report", "Diagnose ID: 351234567890123", "Hardware Details",
+            "Manufacturer: samsung",    "Type: Smartphone",             "Model: SM-A525F",
+            "IMEI: 351234567890123",    "Software Information",         "OS Name: Android",
+            "OS Version: 14",           "Hardware Check",               "camera: Passed",
+            "wifi: Failed",             "nfc: Skipped",                 "infrared: Skipped",
+            "Report Details",           "Diagnostic Date: 2024-05-02 10:11:12",
+        };
+        qsizetype at = 0;
+        for (const QString &piece : expected) {
+            const qsizetype found = text.indexOf(piece, at);
+            QVERIFY2(found >= 0, qPrintable(QStringLiteral("missing or out of order: ") + piece + "\n" + text));
+            at = found + piece.size();
+        }
+    }
+
+    // What pdftotext cannot show: the trailing blank, the fonts' sizes and the colours.
+    void contentStreamCarriesSizesAndColours()
+    {
+        const report::PdfOutcome pdf = report::buildReportPdf(sampleContent());
+        const QByteArray content = pdftools::inflatedStreams(pdf.bytes);
+
+        QVERIFY(content.contains("(OS Name: Android ) Tj"));
+        QVERIFY(!content.contains("(OS Version: 14 ) Tj"));
+        // Title 26 bold, Diagnose ID 18, headings 22 bold, lines and boxes 12.
+        QCOMPARE(content.count(" 26 Tf"), 1);
+        QCOMPARE(content.count(" 18 Tf"), 1);
+        QCOMPARE(content.count(" 22 Tf"), 4);
+        // Four check boxes: a 1 pt border and bold text, each in its status colour.
+        const QList<QByteArray> colours{"0.29804 0.68627 0.31373", "0.95686 0.26275 0.21176",
+                                        "0.97647 0.65882 0.1451", "0.61961 0.61961 0.61961"};
+        qsizetype at = content.indexOf("(Hardware Check) Tj");
+        QVERIFY(at > 0);
+        for (const QByteArray &rgb : colours) {
+            const qsizetype stroke = content.indexOf(rgb + " RG", at);
+            const qsizetype fill = content.indexOf(rgb + " rg", at);
+            QVERIFY2(stroke > at && fill > stroke, (rgb + "\n" + content.mid(at, 600)).constData());
+            at = fill;
+        }
+        QCOMPARE(content.count("\n1 w\n"), 4);
+        // Four rules of 2 pt across the column from x 80.69 to 514.58.
+        QCOMPARE(content.count("\n2 w\n"), 4);
+        const QRegularExpression ruleLine(QStringLiteral("80\\.69\\d* ([\\d.]+) m\\n514\\.58\\d* \\1 l"));
+        QCOMPARE(QString::fromLatin1(content).count(ruleLine), 4);
+    }
+
+    void fontsAreStandardAndNotEmbedded()
+    {
+        const QString path = write(report::buildReportPdf(sampleContent()), QStringLiteral("fonts.pdf"));
+        const QStringList lines = pdftools::run(QStringLiteral("pdffonts"), {path}).split(u'\n', Qt::SkipEmptyParts);
+        QStringList fonts;
+        for (const QString &line : lines.mid(2)) {
+            const QStringList cols = line.simplified().split(u' ');
+            // name type(2 words) encoding emb sub uni object id
+            QVERIFY2(cols.size() >= 6, qPrintable(line));
+            fonts << cols[0] + u' ' + cols[4];
+        }
+        fonts.sort();
+        QCOMPARE(fonts, QStringList({"Helvetica no", "Helvetica-Bold no"}));
+    }
+
+    void oneA4Page()
+    {
+        const QString path = write(report::buildReportPdf(sampleContent()), QStringLiteral("info.pdf"));
+        const QString info = pdftools::run(QStringLiteral("pdfinfo"), {path});
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595\\.2\\d* x 841\\.89\\d* pts \\(A4\\)"))),
+                 qPrintable(info));
+        QVERIFY(!info.contains(QStringLiteral("Title:")));
+    }
+
+    void textOutsideLatin1IsReplaced()
+    {
+        ReportContent content = sampleContent();
+        content.manufacturer = QStringLiteral("小米");
+        content.model = QStringLiteral("Ñandú € \U0001F600");
+        const report::PdfOutcome pdf = report::buildReportPdf(content);
+        QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+        const QString text = pdftools::text(write(pdf, QStringLiteral("latin.pdf")));
+        QVERIFY2(text.contains(QStringLiteral("Manufacturer: ??")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Model: Ñandú € ?")), qPrintable(text));
+    }
+
+    // Boxes and long lines stay inside the column (x 80.69 .. 514.58) by wrapping.
+    void wrapsInsideTheColumn()
+    {
+        ReportContent content = sampleContent(12);
+        content.manufacturer = QString(QStringLiteral("very long maker name ")).repeated(8);
+        const report::PdfOutcome pdf = report::buildReportPdf(content);
+        QCOMPARE(pdf.itemsLeftOut, 0);
+        const QString html = pdftools::run(QStringLiteral("pdftotext"),
+                                           {QStringLiteral("-bbox"), write(pdf, QStringLiteral("wrap.pdf")),
+                                            QStringLiteral("-")});
+        const QRegularExpression word(QStringLiteral(
+            "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+        QSet<int> chipRows;
+        QSet<int> makerRows;
+        int words = 0;
+        for (const auto &m : word.globalMatch(html)) {
+            ++words;
+            QVERIFY2(m.captured(1).toDouble() >= 80.6 && m.captured(3).toDouble() <= 514.6,
+                     qPrintable(m.captured(0)));
+            if (m.captured(4).startsWith(QStringLiteral("check_number_")))
+                chipRows.insert(qRound(m.captured(2).toDouble()));
+            if (m.captured(4) == QStringLiteral("maker"))
+                makerRows.insert(qRound(m.captured(2).toDouble()));
+        }
+        QVERIFY(words > 50);
+        QVERIFY2(chipRows.size() >= 3, "twelve boxes need several rows");
+        QVERIFY2(makerRows.size() >= 2, "the long line wraps");
+    }
+
+    // The page never continues: what does not fit is left out and counted.
+    void tooManyChecksStayOnOnePage()
+    {
+        const report::PdfOutcome pdf = report::buildReportPdf(sampleContent(300));
+        QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+        QVERIFY(pdf.itemsLeftOut > 0);
+        const QString path = write(pdf, QStringLiteral("full.pdf"));
+        QVERIFY(pdftools::run(QStringLiteral("pdfinfo"), {path})
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+        const QString text = pdftools::text(path);
+        QVERIFY(text.contains(QStringLiteral("check_number_0: Failed")));
+        QVERIFY(!text.contains(QStringLiteral("check_number_299")));
+        QVERIFY(!text.contains(QStringLiteral("Diagnostic Date")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPdfReportWriter)
+#include "tst_pdfreportwriter.moc"
