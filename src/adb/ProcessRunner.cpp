@@ -36,10 +36,10 @@ StreamingProcess::StreamingProcess(QStringList arguments, QObject *parent)
 
 StreamingProcess::~StreamingProcess()
 {
-    if (m_process) {
-        // The process outlives nothing of ours: adb ends it, or the application exits.
+    // Owners keep this object until its process has finished or the application exits,
+    // so the process is only ever ended here when the whole bench shuts down.
+    if (m_process)
         m_process->disconnect(this);
-    }
 }
 
 void StreamingProcess::start()
