@@ -11,9 +11,11 @@ class SqlError : public std::runtime_error {
 public:
     SqlError(int code, const QString &message);
     int code() const { return m_code; }
+    QString message() const { return m_message; }
 
 private:
     int m_code;
+    QString m_message;
 };
 
 // One row of table info: id (qint64), manufacturer, model, iemi, sno, createdAt.
@@ -30,10 +32,17 @@ public:
 
     // Loads SQLite at once; start-up calls it before the window opens. Throws SqlError.
     static void initializeDatabaseFactory();
+    // Opens the database on the first call (the same one afterwards) and gives the
+    // absolute path of its file.
+    static QCoro::Task<QString> db();
     // Rows changed (update in place) or the new record's id (insert).
     static QCoro::Task<qint64> createItem(QString manufacturer, QString model, QString iemi, QString sno);
     // Every record, by ascending id.
     static QCoro::Task<QList<DeviceRecord>> getItems();
     // Records deleted, 0 or 1.
     static QCoro::Task<int> deleteItem(qint64 id);
+
+    // Tests only: closes the connection (after every statement already issued), so the
+    // next call opens the database again below the then current working directory.
+    static QCoro::Task<> closeForTesting();
 };

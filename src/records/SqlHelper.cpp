@@ -1,0 +1,304 @@
+#include "SqlHelper.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+#include <memory>
+#include <optional>
+#include <sqlite3.h>
+
+const QString SqlHelper::kDatabaseFolder = QStringLiteral("databases");
+const QString SqlHelper::kDatabaseName = QStringLiteral("new_databasev2.db");
+
+SqlError::SqlError(int code, const QString &message)
+    : std::runtime_error(QStringLiteral("SQLite error %1: %2").arg(code).arg(message).toStdString())
+    , m_code(code)
+    , m_message(message)
+{
+}
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+
+const char *const kCreateTableInfo =
+    "CREATE TABLE info(id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, manufacturer TEXT, model TEXT, "
+    "iemi TEXT, sno TEXT, createdAt TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP)";
+
+// The one worker: a pool of a single thread that never expires, so jobs run one at a
+// time in the order they were started (equal priority is first in, first out).
+QThreadPool &worker()
+{
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setMaxThreadCount(1);
+        pool.setExpiryTimeout(-1);
+        return true;
+    }();
+    Q_UNUSED(configured);
+    return pool;
+}
+
+// Runs job on the worker; its result or its exception comes back through the future.
+template <typename T, typename Job>
+QFuture<T> runOnWorker(Job job)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    worker().start([promise, job = std::move(job)]() mutable {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                job();
+            } else {
+                promise->addResult(job());
+            }
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+// Touched on the worker thread only.
+sqlite3 *s_connection = nullptr;
+QString s_path;
+
+[[noreturn]] void fail(sqlite3 *connection)
+{
+    throw SqlError(sqlite3_extended_errcode(connection), QString::fromUtf8(sqlite3_errmsg(connection)));
+}
+
+// A prepared statement with its parameters bound in order.
+class Statement {
+public:
+    Statement(sqlite3 *connection, const char *sql)
+        : m_connection(connection)
+    {
+        if (sqlite3_prepare_v2(connection, sql, -1, &m_statement, nullptr) != SQLITE_OK)
+            fail(connection);
+    }
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    // An empty text is bound as '' (never NULL), as the caller gave it.
+    Statement &bind(const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        check(sqlite3_bind_text(m_statement, ++m_index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement &bind(qint64 value)
+    {
+        check(sqlite3_bind_int64(m_statement, ++m_index, value));
+        return *this;
+    }
+    // True while a row is there to read.
+    bool step()
+    {
+        const int rc = sqlite3_step(m_statement);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        fail(m_connection);
+    }
+    qint64 integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+    QString text(int column) const
+    {
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+        return QString::fromUtf8(bytes, sqlite3_column_bytes(m_statement, column));
+    }
+
+private:
+    void check(int rc)
+    {
+        if (rc != SQLITE_OK)
+            fail(m_connection);
+    }
+
+    sqlite3 *m_connection;
+    sqlite3_stmt *m_statement = nullptr;
+    int m_index = 0;
+};
+
+void execute(sqlite3 *connection, const char *sql)
+{
+    Statement statement(connection, sql);
+    while (statement.step()) {
+    }
+}
+
+// Runs body inside one transaction; any error rolls it back and travels on.
+template <typename Body>
+auto inTransaction(sqlite3 *connection, const char *begin, Body body)
+{
+    execute(connection, begin);
+    try {
+        auto result = body();
+        execute(connection, "COMMIT");
+        return result;
+    } catch (...) {
+        sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+int userVersion(sqlite3 *connection)
+{
+    Statement statement(connection, "PRAGMA user_version");
+    return statement.step() ? int(statement.integer(0)) : 0;
+}
+
+// Opens the file once; a failed open closes what it opened, so the next call starts over.
+sqlite3 *connection()
+{
+    if (s_connection)
+        return s_connection;
+
+    const QDir folder(QDir::current().absoluteFilePath(SqlHelper::kDatabaseFolder));
+    if (!QDir().mkpath(folder.path()))
+        throw SqlError(SQLITE_CANTOPEN, QStringLiteral("cannot create the folder ") + folder.path());
+    const QString path = folder.absoluteFilePath(SqlHelper::kDatabaseName);
+
+    sqlite3 *opened = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &opened,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    try {
+        if (rc != SQLITE_OK) {
+            if (!opened)
+                throw SqlError(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+            fail(opened);
+        }
+        sqlite3_extended_result_codes(opened, 1);
+        if (userVersion(opened) != kSchemaVersion) {
+            inTransaction(opened, "BEGIN EXCLUSIVE", [opened] {
+                // Read again under the lock: another process may have set the file up meanwhile.
+                const int stored = userVersion(opened);
+                if (stored == kSchemaVersion)
+                    return 0;
+                if (stored == 0)
+                    execute(opened, kCreateTableInfo);
+                execute(opened, "PRAGMA user_version = 1");
+                return 0;
+            });
+        }
+    } catch (...) {
+        sqlite3_close_v2(opened);
+        throw;
+    }
+    s_connection = opened;
+    s_path = path;
+    return s_connection;
+}
+
+// The record of a phone already stored: the lowest id whose IMEI or serial equals the
+// given one. An empty IMEI or serial is no identity and matches nothing, so phones that
+// report none each keep a record of their own.
+std::optional<qint64> findRecord(sqlite3 *db, const QString &iemi, const QString &sno)
+{
+    Statement lookup(db, "SELECT id FROM info WHERE (?1 <> '' AND iemi = ?1) OR (?2 <> '' AND sno = ?2) "
+                         "ORDER BY id LIMIT 1");
+    lookup.bind(iemi).bind(sno);
+    if (lookup.step())
+        return lookup.integer(0);
+    return std::nullopt;
+}
+
+} // namespace
+
+void SqlHelper::initializeDatabaseFactory()
+{
+    const int rc = sqlite3_initialize();
+    if (rc != SQLITE_OK)
+        throw SqlError(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+    sqlite3 *memory = nullptr;
+    if (sqlite3_open(":memory:", &memory) != SQLITE_OK) {
+        const SqlError error(memory ? sqlite3_errcode(memory) : SQLITE_NOMEM,
+                             memory ? QString::fromUtf8(sqlite3_errmsg(memory)) : QStringLiteral("out of memory"));
+        sqlite3_close(memory);
+        throw error;
+    }
+    sqlite3_close(memory);
+}
+
+QCoro::Task<QString> SqlHelper::db()
+{
+    QFuture<QString> done = runOnWorker<QString>([] {
+        connection();
+        return s_path;
+    });
+    co_return co_await done;
+}
+
+QCoro::Task<qint64> SqlHelper::createItem(QString manufacturer, QString model, QString iemi, QString sno)
+{
+    // Lookup and write are one job in one transaction: nothing can slip in between.
+    QFuture<qint64> done = runOnWorker<qint64>([=] {
+        sqlite3 *db = connection();
+        return inTransaction(db, "BEGIN IMMEDIATE", [&]() -> qint64 {
+            if (const auto id = findRecord(db, iemi, sno)) {
+                Statement update(db, "UPDATE OR REPLACE info SET manufacturer = ?, model = ?, iemi = ?, sno = ? "
+                                     "WHERE id = ?");
+                update.bind(manufacturer).bind(model).bind(iemi).bind(sno).bind(*id);
+                update.step();
+                return sqlite3_changes(db);
+            }
+            Statement insert(db, "INSERT OR REPLACE INTO info (manufacturer, model, iemi, sno) VALUES (?, ?, ?, ?)");
+            insert.bind(manufacturer).bind(model).bind(iemi).bind(sno);
+            insert.step();
+            return sqlite3_last_insert_rowid(db);
+        });
+    });
+    co_return co_await done;
+}
+
+QCoro::Task<QList<DeviceRecord>> SqlHelper::getItems()
+{
+    QFuture<QList<DeviceRecord>> done = runOnWorker<QList<DeviceRecord>>([] {
+        static const QString kId = QStringLiteral("id"), kManufacturer = QStringLiteral("manufacturer"),
+                             kModel = QStringLiteral("model"), kIemi = QStringLiteral("iemi"),
+                             kSno = QStringLiteral("sno"), kCreatedAt = QStringLiteral("createdAt");
+        Statement query(connection(), "SELECT id, manufacturer, model, iemi, sno, createdAt FROM info ORDER BY id");
+        QList<DeviceRecord> records;
+        while (query.step()) {
+            DeviceRecord record;
+            record.insert(kId, query.integer(0));
+            record.insert(kManufacturer, query.text(1));
+            record.insert(kModel, query.text(2));
+            record.insert(kIemi, query.text(3));
+            record.insert(kSno, query.text(4));
+            record.insert(kCreatedAt, query.text(5));
+            records.append(std::move(record));
+        }
+        return records;
+    });
+    co_return co_await done;
+}
+
+QCoro::Task<int> SqlHelper::deleteItem(qint64 id)
+{
+    QFuture<int> done = runOnWorker<int>([id] {
+        sqlite3 *db = connection();
+        Statement remove(db, "DELETE FROM info WHERE id = ?");
+        remove.bind(id);
+        remove.step();
+        return sqlite3_changes(db);
+    });
+    co_return co_await done;
+}
+
+QCoro::Task<> SqlHelper::closeForTesting()
+{
+    QFuture<void> done = runOnWorker<void>([] {
+        if (s_connection)
+            sqlite3_close_v2(s_connection);
+        s_connection = nullptr;
+        s_path.clear();
+    });
+    co_await done;
+}

@@ -1,0 +1,243 @@
+#include "SqlHelper.h"
+#include "Wait.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sqlite3.h>
+
+namespace {
+
+using testing::wait;
+
+// Reads a figure straight from the file, bypassing the store.
+qint64 scalar(const QString &path, const char *sql)
+{
+    sqlite3 *connection = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    qint64 value = -1;
+    if (sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+        value = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(connection);
+    return value;
+}
+
+void execute(const QString &path, const char *sql)
+{
+    sqlite3 *connection = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &connection);
+    QCOMPARE(sqlite3_exec(connection, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(connection);
+}
+
+QStringList column(const QList<DeviceRecord> &records, const QString &key)
+{
+    QStringList values;
+    for (const DeviceRecord &record : records)
+        values << record.value(key).toString();
+    return values;
+}
+
+} // namespace
+
+class TestSqlHelper : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { SqlHelper::initializeDatabaseFactory(); }
+
+    // Each test gets a working directory of its own and a connection opened there.
+    void init()
+    {
+        m_dir.reset(new QTemporaryDir);
+        QVERIFY(m_dir->isValid());
+        QVERIFY(QDir::setCurrent(m_dir->path()));
+    }
+    void cleanup()
+    {
+        wait(SqlHelper::closeForTesting());
+        QDir::setCurrent(QDir::tempPath());
+    }
+
+    void newFileGetsTableAndVersion()
+    {
+        const QString path = wait(SqlHelper::db());
+        QCOMPARE(path, QDir(m_dir->path()).absoluteFilePath(QStringLiteral("databases/new_databasev2.db")));
+        QCOMPARE(scalar(path, "PRAGMA user_version"), 1);
+        QCOMPARE(scalar(path, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'info'"), 1);
+        QCOMPARE(wait(SqlHelper::getItems()).size(), 0);
+    }
+
+    void reopenKeepsRecordsAndCreatesNothing()
+    {
+        QCOMPARE(wait(SqlHelper::createItem("samsung", "Galaxy A12", "111", "S1")), 1);
+        const QString path = wait(SqlHelper::db());
+        const qint64 objects = scalar(path, "SELECT count(*) FROM sqlite_master");
+        wait(SqlHelper::closeForTesting());
+
+        QCOMPARE(wait(SqlHelper::db()), path);
+        QCOMPARE(scalar(path, "SELECT count(*) FROM sqlite_master"), objects);
+        QCOMPARE(column(wait(SqlHelper::getItems()), "sno"), QStringList {"S1"});
+    }
+
+    // A file written by a later schema keeps its tables; only the version is set.
+    void otherVersionGetsNoSchemaChange()
+    {
+        QVERIFY(QDir().mkpath("databases"));
+        const QString path = QDir::current().absoluteFilePath("databases/new_databasev2.db");
+        sqlite3 *connection = nullptr;
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &connection), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(connection, "CREATE TABLE other(x); PRAGMA user_version = 7", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(connection);
+
+        wait(SqlHelper::db());
+        QCOMPARE(scalar(path, "PRAGMA user_version"), 1);
+        QCOMPARE(scalar(path, "SELECT count(*) FROM sqlite_master WHERE name = 'info'"), 0);
+        QVERIFY_THROWS_EXCEPTION(SqlError, wait(SqlHelper::getItems()));
+    }
+
+    void failedOpenIsRetried()
+    {
+        // A plain file where the folder should be: the open fails with SQLite's code.
+        QFile blocker("databases");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        try {
+            wait(SqlHelper::getItems());
+            QFAIL("open should have failed");
+        } catch (const SqlError &error) {
+            QCOMPARE(error.code(), SQLITE_CANTOPEN);
+            QVERIFY(!error.message().isEmpty());
+        }
+        QVERIFY(QFile::remove("databases"));
+        QCOMPARE(wait(SqlHelper::createItem("a", "b", "1", "2")), 1);
+    }
+
+    void createItemUpdatesInPlace_data()
+    {
+        QTest::addColumn<QString>("iemi");
+        QTest::addColumn<QString>("sno");
+        QTest::newRow("same IMEI") << "111" << "S9";
+        QTest::newRow("same serial") << "999" << "S1";
+        QTest::newRow("both same") << "111" << "S1";
+    }
+    void createItemUpdatesInPlace()
+    {
+        QFETCH(QString, iemi);
+        QFETCH(QString, sno);
+        QCOMPARE(wait(SqlHelper::createItem("samsung", "Galaxy A12", "111", "S1")), 1);
+        QCOMPARE(wait(SqlHelper::createItem("other", "phone", "222", "S2")), 2);
+        // A creation time no write of today could produce: an update must keep it.
+        QCOMPARE(scalar(wait(SqlHelper::db()), "SELECT count(*) FROM info"), 2);
+        execute(wait(SqlHelper::db()), "UPDATE info SET createdAt = '2024-05-01 10:22:33' WHERE id = 1");
+        QCOMPARE(wait(SqlHelper::createItem("Google", "Pixel 7", iemi, sno)), 1); // rows changed
+
+        const QList<DeviceRecord> after = wait(SqlHelper::getItems());
+        QCOMPARE(after.size(), 2);
+        QCOMPARE(after[0].value("id").toLongLong(), 1);
+        QCOMPARE(after[0].value("createdAt").toString(), "2024-05-01 10:22:33");
+        QCOMPARE(after[0].value("manufacturer").toString(), "Google");
+        QCOMPARE(after[0].value("model").toString(), "Pixel 7");
+        QCOMPARE(after[0].value("iemi").toString(), iemi);
+        QCOMPARE(after[0].value("sno").toString(), sno);
+        QCOMPARE(after[1].value("sno").toString(), "S2");
+    }
+
+    // A missing IMEI or serial is no identity: phones lacking one must not overwrite
+    // each other's records.
+    void emptyIdentityMatchesNothing_data()
+    {
+        QTest::addColumn<QStringList>("first");  // iemi, sno
+        QTest::addColumn<QStringList>("second");
+        QTest::addColumn<int>("records");
+        QTest::newRow("both empty twice") << QStringList {"", ""} << QStringList {"", ""} << 2;
+        QTest::newRow("empty IMEI, other serials") << QStringList {"", "S1"} << QStringList {"", "S2"} << 2;
+        QTest::newRow("empty serial, other IMEIs") << QStringList {"111", ""} << QStringList {"222", ""} << 2;
+        QTest::newRow("empty IMEI, same serial") << QStringList {"", "S1"} << QStringList {"", "S1"} << 1;
+        QTest::newRow("empty serial, same IMEI") << QStringList {"111", ""} << QStringList {"111", ""} << 1;
+    }
+    void emptyIdentityMatchesNothing()
+    {
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, second);
+        QFETCH(int, records);
+        QCOMPARE(wait(SqlHelper::createItem("m1", "first", first[0], first[1])), 1);
+        wait(SqlHelper::createItem("m2", "second", second[0], second[1]));
+        const QList<DeviceRecord> items = wait(SqlHelper::getItems());
+        QCOMPARE(items.size(), records);
+        QCOMPARE(items.last().value("model").toString(), "second");
+        if (records == 2)
+            QCOMPARE(items.first().value("model").toString(), "first");
+    }
+
+    void matchOfTwoRecordsUpdatesTheOlder()
+    {
+        wait(SqlHelper::createItem("a", "a", "111", "S1"));
+        wait(SqlHelper::createItem("b", "b", "222", "S2"));
+        QCOMPARE(wait(SqlHelper::createItem("c", "c", "222", "S1")), 1);
+        QCOMPARE(column(wait(SqlHelper::getItems()), "model"), (QStringList {"c", "b"}));
+    }
+
+    void textIsBoundNotSpliced()
+    {
+        const QString hostile = QStringLiteral("x' OR '1'='1");
+        wait(SqlHelper::createItem("a", "a", "111", "S1"));
+        QCOMPARE(wait(SqlHelper::createItem(hostile, "ünï\"cødé", hostile, hostile)), 2);
+        const QList<DeviceRecord> items = wait(SqlHelper::getItems());
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[1].value("manufacturer").toString(), hostile);
+        QCOMPARE(items[1].value("model").toString(), QStringLiteral("ünï\"cødé"));
+    }
+
+    void recordHasAllColumns()
+    {
+        wait(SqlHelper::createItem("samsung", "Galaxy", "111", "S1"));
+        const DeviceRecord record = wait(SqlHelper::getItems()).first();
+        QCOMPARE(record.keys(), (QStringList {"createdAt", "id", "iemi", "manufacturer", "model", "sno"}));
+        QCOMPARE(record.value("id").typeId(), QMetaType::LongLong);
+        QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")
+                    .match(record.value("createdAt").toString())
+                    .hasMatch());
+    }
+
+    void deleteMissingIdAndIdsNotReused()
+    {
+        wait(SqlHelper::createItem("a", "a", "1", "S1"));
+        wait(SqlHelper::createItem("b", "b", "2", "S2"));
+        QCOMPARE(wait(SqlHelper::deleteItem(42)), 0);
+        QCOMPARE(wait(SqlHelper::deleteItem(2)), 1);
+        QCOMPARE(wait(SqlHelper::deleteItem(2)), 0);
+        QCOMPARE(wait(SqlHelper::createItem("c", "c", "3", "S3")), 3);
+        QCOMPARE(column(wait(SqlHelper::getItems()), "id"), (QStringList {"1", "3"}));
+    }
+
+    // Started one after another without waiting in between, the statements still run in
+    // that order, and each lookup sees the write issued before it.
+    void statementsRunInIssueOrder()
+    {
+        auto first = SqlHelper::createItem("a", "one", "111", "S1");
+        auto second = SqlHelper::createItem("b", "two", "111", "S1");
+        auto listed = SqlHelper::getItems();
+        auto removed = SqlHelper::deleteItem(1);
+        auto third = SqlHelper::createItem("c", "three", "111", "S1");
+        auto last = SqlHelper::getItems();
+
+        QCOMPARE(wait(std::move(last)).size(), 1);
+        QCOMPARE(wait(std::move(first)), 1);
+        QCOMPARE(wait(std::move(second)), 1); // an update of record 1
+        QCOMPARE(column(wait(std::move(listed)), "model"), QStringList {"two"});
+        QCOMPARE(wait(std::move(removed)), 1);
+        QCOMPARE(wait(std::move(third)), 2);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+QTEST_GUILESS_MAIN(TestSqlHelper)
+#include "tst_sqlhelper.moc"
