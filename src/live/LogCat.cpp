@@ -83,6 +83,30 @@ struct ReadResult {
     QString error;
 };
 
+QFuture<ReadResult> readInBackground(const QString &path)
+{
+    return onWorker<ReadResult>([path] {
+        try {
+            return ReadResult{ResultsFile::read(path), {}};
+        } catch (const ResultsFile::Error &error) {
+            return ReadResult{std::nullopt, QString::fromUtf8(error.what())};
+        }
+    });
+}
+
+// Gives the error text, empty on success.
+QFuture<QString> writeInBackground(const QString &path, const QByteArray &content)
+{
+    return onWorker<QString>([path, content] {
+        try {
+            ResultsFile::write(path, content);
+            return QString();
+        } catch (const ResultsFile::Error &error) {
+            return QString::fromUtf8(error.what());
+        }
+    });
+}
+
 QStringList logcatArguments(const QString &id)
 {
     QStringList args;
@@ -189,13 +213,10 @@ QCoro::Task<> LogCat::createJsonFile(QString id)
     }
     const QString path = QDir::current().absoluteFilePath(fileName);
 
-    const ReadResult old = co_await onWorker<ReadResult>([path] {
-        try {
-            return ReadResult{ResultsFile::read(path), {}};
-        } catch (const ResultsFile::Error &error) {
-            return ReadResult{std::nullopt, QString::fromUtf8(error.what())};
-        }
-    });
+    // (g++ 12 mishandles lambdas built inside a co_await expression, so the futures are
+    // made by plain functions and awaited as named values.)
+    QFuture<ReadResult> reading = readInBackground(path);
+    const ReadResult old = co_await reading;
     if (!old.error.isEmpty()) {
         fail(old.error);
         co_return;
@@ -209,14 +230,8 @@ QCoro::Task<> LogCat::createJsonFile(QString id)
         co_return;
     }
 
-    const QString writeError = co_await onWorker<QString>([path, content] {
-        try {
-            ResultsFile::write(path, content);
-            return QString();
-        } catch (const ResultsFile::Error &error) {
-            return QString::fromUtf8(error.what());
-        }
-    });
+    QFuture<QString> writing = writeInBackground(path, content);
+    const QString writeError = co_await writing;
     if (!writeError.isEmpty()) {
         fail(writeError);
         co_return;
