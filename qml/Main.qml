@@ -19,6 +19,6 @@ ApplicationWindow {
     StackView {
         id: pages
         anchors.fill: parent
-        initialItem: Item {}
+        initialItem: MyHomePage {}
     }
 }

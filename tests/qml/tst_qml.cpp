@@ -1,11 +1,14 @@
 #include "MyAppState.h"
 #include "QmlSetup.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QObject>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
+#include <QTemporaryDir>
 #include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(DellivornPlugin)
@@ -17,6 +20,11 @@ class Setup : public QObject {
 public slots:
     void applicationAvailable()
     {
+        // A page never reaches a real adb here: the fake one answers, with no phone attached.
+        static QTemporaryDir scenario;
+        qputenv("FAKE_ADB_SCENARIO", QFile::encodeName(scenario.path()));
+        qputenv("PATH", QFile::encodeName(QStringLiteral(TEST_FIXTURES_DIR "/fake-adb"))
+                            + QDir::listSeparator().toLatin1() + qgetenv("PATH"));
         QQuickStyle::setStyle(QStringLiteral("Material"));
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
         registerBenchQmlTypes();

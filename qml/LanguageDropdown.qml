@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Controls
+import Bench
+
+// Switches the interface between English and Spanish. It keeps no choice of its own: it
+// always reads "Select Language".
+ComboBox {
+    id: dropdown
+
+    // An entry was chosen; the page sets the app-wide locale.
+    signal localeChange(string languageCode, string countryCode)
+
+    readonly property var locales: [
+        { label: "English", languageCode: "en", countryCode: "US" },
+        { label: "Spanish", languageCode: "es", countryCode: "ES" }
+    ]
+
+    // Picks the entry at index, as a click in the menu does.
+    function choose(index) {
+        if (index >= 0 && index < locales.length)
+            localeChange(locales[index].languageCode, locales[index].countryCode)
+        currentIndex = -1
+    }
+
+    model: locales.map(entry => entry.label)
+    currentIndex: -1
+    displayText: "Select Language"
+    flat: true
+    font.family: Theme.fontFamily
+    font.pixelSize: Theme.smallBodySize
+    implicitWidth: 180
+
+    onActivated: index => choose(index)
+
+    contentItem: Text {
+        leftPadding: 8
+        rightPadding: dropdown.indicator.width + 8
+        text: dropdown.displayText
+        textFormat: Text.PlainText
+        font: dropdown.font
+        color: Theme.smallBodyColor
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+
+    indicator: MaterialIcon {
+        x: dropdown.width - width - 4
+        y: (dropdown.height - height) / 2
+        name: "language"
+        color: Theme.primary
+    }
+
+    background: Item {
+        implicitHeight: 40
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 2
+            color: Theme.primary
+        }
+    }
+
+    delegate: ItemDelegate {
+        required property string modelData
+        width: dropdown.width
+        contentItem: Text {
+            text: modelData
+            textFormat: Text.PlainText
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.smallBodySize
+            color: Theme.smallBodyColor
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+}

@@ -1,0 +1,164 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Bench
+
+// The bottom page of the window: the navigation panel, the theme switch and language
+// selector, and either the waiting view or one card per connected phone.
+Page {
+    id: page
+
+    // False builds the page without starting adb.
+    property bool autoStart: true
+    readonly property alias homeState: homeState
+    // W: the width of the page body.
+    readonly property real bodyWidth: width
+    readonly property int columns: homeState.columnsForWidth(bodyWidth)
+
+    HomePageState {
+        id: homeState
+        autoStart: page.autoStart
+    }
+
+    background: Rectangle { color: Theme.background }
+
+    header: ToolBar {
+        objectName: "appBar"
+        background: Rectangle { color: Theme.appBarBackground }
+
+        Row {
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+
+            ToolButton {
+                objectName: "themeButton"
+                anchors.verticalCenter: parent.verticalCenter
+                contentItem: MaterialIcon {
+                    name: "brightness_6"
+                    color: Theme.appBarIcon
+                }
+                onClicked: AppState.toggleTheme()
+            }
+            LanguageDropdown {
+                objectName: "languageDropdown"
+                anchors.verticalCenter: parent.verticalCenter
+                onLocaleChange: (languageCode, countryCode) => AppState.setLocale(languageCode, countryCode)
+            }
+        }
+    }
+
+    Row {
+        anchors.fill: parent
+
+        SideNavigation {
+            objectName: "sideNavigation"
+            width: 0.15 * page.bodyWidth
+            height: parent.height
+            onDeviceListRequested: page.StackView.view.push(Qt.resolvedUrl("DeviceListPage.qml"))
+        }
+
+        Rectangle {
+            width: parent.width - 0.15 * page.bodyWidth
+            height: parent.height
+            color: Theme.background
+
+            WaitingView {
+                objectName: "waitingView"
+                anchors.centerIn: parent
+                visible: !homeState.hasDevices
+            }
+
+            Flickable {
+                id: scroller
+                objectName: "deviceGridView"
+                anchors.fill: parent
+                visible: homeState.hasDevices
+                contentWidth: width
+                contentHeight: Math.max(height, gridColumn.implicitHeight + 40)
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                ScrollBar.vertical: ScrollBar {}
+
+                Column {
+                    id: gridColumn
+                    anchors.centerIn: parent
+                    spacing: 15
+
+                    Row {
+                        width: 0.75 * page.bodyWidth
+                        spacing: 6
+
+                        Text {
+                            objectName: "heading"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: AppState.connectedDevices
+                            textFormat: Text.PlainText
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.largeTitleSize
+                            color: Theme.largeTitleColor
+                        }
+                        MaterialIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "smartphone"
+                            color: Theme.primary
+                        }
+                    }
+
+                    Item {
+                        width: 0.75 * page.bodyWidth
+                        height: 550
+
+                        // Soft shadow: spread 3 on every side, offset 3 downwards, blur 7.
+                        RectangularGlow {
+                            anchors.fill: box
+                            anchors.leftMargin: -3
+                            anchors.rightMargin: -3
+                            anchors.topMargin: 0
+                            anchors.bottomMargin: -6
+                            glowRadius: 7
+                            spread: 0
+                            cornerRadius: box.radius + 3 + glowRadius
+                            color: Qt.rgba(Theme.shadow.r, Theme.shadow.g, Theme.shadow.b, 0.5)
+                        }
+
+                        Rectangle {
+                            id: box
+                            anchors.fill: parent
+                            radius: 12
+                            color: Theme.surface
+                            clip: true
+
+                            GridView {
+                                id: grid
+                                objectName: "deviceGrid"
+                                // The 16 of column spacing after the last column falls outside the box.
+                                width: parent.width + 16
+                                height: parent.height
+                                model: homeState.devices
+                                cellWidth: width / page.columns
+                                cellHeight: (cellWidth - 16) / 0.65 + 20
+                                boundsBehavior: Flickable.StopAtBounds
+                                ScrollBar.vertical: ScrollBar {}
+
+                                delegate: Item {
+                                    id: cell
+                                    required property DeviceCardState cardState
+                                    width: grid.cellWidth
+                                    height: grid.cellHeight
+
+                                    DeviceCard {
+                                        width: parent.width - 16
+                                        height: parent.height - 20
+                                        cardState: cell.cardState
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

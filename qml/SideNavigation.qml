@@ -1,0 +1,108 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Bench
+
+// The home page's permanent left panel: the bench's header and the entry that opens the
+// list of tested devices.
+Rectangle {
+    id: navigation
+
+    // True while the pointer is over the navigation entry.
+    property bool isHovered: false
+    // The entry was clicked; the page opens the device list.
+    signal deviceListRequested()
+
+    // The toolkit's default headline and body styles for the theme's brightness.
+    readonly property color defaultTextColour: Theme.dark ? "#ffffff" : "#dd000000"
+
+    color: Theme.secondary
+
+    Column {
+        anchors.fill: parent
+
+        Rectangle {
+            id: header
+            width: parent.width
+            height: headerContent.implicitHeight + 16
+            color: Theme.primary
+
+            Column {
+                id: headerContent
+                anchors.centerIn: parent
+
+                MaterialIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: "person"
+                    size: 50
+                    color: Theme.onPrimary
+                    padding: 20
+                }
+                Text {
+                    objectName: "headerLabel"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Kestro"
+                    textFormat: Text.PlainText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 24
+                    color: navigation.defaultTextColour
+                }
+            }
+        }
+
+        Item {
+            width: parent.width
+            height: navItem.height + 28
+
+            Item {
+                id: navItem
+                objectName: "navItem"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.max(entryIcon.width, entryLabel.implicitWidth) + 16
+                height: entryIcon.height + 6 + entryLabel.implicitHeight + 16
+
+                MouseArea {
+                    id: entryArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onEntered: navigation.isHovered = true
+                    onExited: navigation.isHovered = false
+                    onClicked: navigation.deviceListRequested()
+                }
+
+                Column {
+                    anchors.centerIn: parent
+                    spacing: 6
+
+                    MaterialIcon {
+                        id: entryIcon
+                        objectName: "navIcon"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        name: "check_circle"
+                        size: 30
+                        color: Theme.primary
+                        // The glow switches at once, without a transition.
+                        layer.enabled: navigation.isHovered
+                        layer.effect: DropShadow {
+                            color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.8)
+                            radius: 10
+                            samples: 21
+                            horizontalOffset: 0
+                            verticalOffset: 0
+                        }
+                    }
+                    Text {
+                        id: entryLabel
+                        objectName: "navLabel"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: AppState.completed
+                        textFormat: Text.PlainText
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 16
+                        color: navigation.defaultTextColour
+                    }
+                }
+            }
+        }
+    }
+}

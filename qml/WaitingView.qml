@@ -1,0 +1,58 @@
+import QtQuick
+import Bench
+
+// Shown while no phone is connected: three arcs turning on a circle and the waiting message.
+Column {
+    id: view
+    spacing: 20
+
+    Item {
+        id: spinner
+        objectName: "spinner"
+        width: 60
+        height: 60
+        anchors.horizontalCenter: parent.horizontalCenter
+
+        Canvas {
+            id: arcs
+            anchors.fill: parent
+            readonly property color arcColour: Theme.primary
+            onArcColourChanged: requestPaint()
+
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                const lineWidth = 5
+                const radius = (Math.min(width, height) - lineWidth) / 2
+                ctx.lineWidth = lineWidth
+                ctx.lineCap = "round"
+                ctx.strokeStyle = arcColour
+                // Three arcs of 60 degrees with 60 degrees between them.
+                for (let i = 0; i < 3; ++i) {
+                    const start = i * 2 * Math.PI / 3
+                    ctx.beginPath()
+                    ctx.arc(width / 2, height / 2, radius, start, start + Math.PI / 3, false)
+                    ctx.stroke()
+                }
+            }
+        }
+
+        RotationAnimator on rotation {
+            from: 0
+            to: 360
+            duration: 1200
+            loops: Animation.Infinite
+            running: view.visible
+        }
+    }
+
+    Text {
+        objectName: "waitingText"
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: AppState.waitingForDevice
+        textFormat: Text.PlainText
+        font.family: Theme.fontFamily
+        font.pixelSize: 16
+        color: Theme.onBackground
+    }
+}

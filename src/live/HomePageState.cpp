@@ -1,0 +1,335 @@
+#include "HomePageState.h"
+
+#include "Console.h"
+#include "Detached.h"
+#include "ProcessRunner.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <exception>
+
+namespace {
+const QString kIdKey = QStringLiteral("id");
+// Only a phone in this state answers commands; any other state is shown but not launched.
+const QString kReadyState = QStringLiteral("device");
+
+QStringList trackingArguments()
+{
+    return {QStringLiteral("track-devices")};
+}
+
+// Runs one launch to its end and reports how it went; nobody waits for it.
+QCoro::Task<> launchAndReport(std::shared_ptr<LaunchApp> launcher, QString serial)
+{
+    try {
+        const QString result = co_await launcher->launchApplication(serial);
+        console::line(QStringLiteral("Command result: ") + result);
+    } catch (const std::exception &error) {
+        console::line(QStringLiteral("Error: ") + QString::fromUtf8(error.what()));
+    }
+}
+} // namespace
+
+// ---- DeviceCardList ----
+
+DeviceCardList::~DeviceCardList()
+{
+    for (DeviceCardState *card : std::as_const(m_cards))
+        card->dispose();
+}
+
+int DeviceCardList::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_cards.size());
+}
+
+QVariant DeviceCardList::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_cards.size())
+        return {};
+    DeviceCardState *card = m_cards.at(index.row());
+    switch (role) {
+    case CardStateRole:
+        return QVariant::fromValue(card);
+    case DeviceIdRole:
+        return card->deviceId();
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> DeviceCardList::roleNames() const
+{
+    return {{CardStateRole, "cardState"}, {DeviceIdRole, "deviceId"}};
+}
+
+DeviceCardState *DeviceCardList::cardAt(int row) const
+{
+    return row >= 0 && row < m_cards.size() ? m_cards.at(row) : nullptr;
+}
+
+DeviceCardState *DeviceCardList::cardFor(const QString &id) const
+{
+    for (DeviceCardState *card : m_cards)
+        if (card->deviceId() == id)
+            return card;
+    return nullptr;
+}
+
+QStringList DeviceCardList::ids() const
+{
+    QStringList result;
+    for (const DeviceCardState *card : m_cards)
+        result.append(card->deviceId());
+    return result;
+}
+
+void DeviceCardList::update(const QList<DeviceProperties> &devices)
+{
+    const int before = count();
+    QStringList wanted;
+    for (const DeviceProperties &device : devices)
+        wanted.append(device.value(kIdKey));
+
+    for (int row = count() - 1; row >= 0; --row)
+        if (!wanted.contains(m_cards.at(row)->deviceId()))
+            removeRow(row);
+
+    // Rows before i are final; the card for wanted[i] is at i or further down, or new.
+    for (int i = 0; i < devices.size(); ++i) {
+        int row = -1;
+        for (int j = i; j < m_cards.size(); ++j) {
+            if (m_cards.at(j)->deviceId() == wanted.at(i)) {
+                row = j;
+                break;
+            }
+        }
+        if (row < 0) {
+            auto *card = new DeviceCardState(devices.at(i), this);
+            beginInsertRows(QModelIndex(), i, i);
+            m_cards.insert(i, card);
+            endInsertRows();
+            card->start();
+            continue;
+        }
+        if (row != i) {
+            beginMoveRows(QModelIndex(), row, row, QModelIndex(), i);
+            m_cards.move(row, i);
+            endMoveRows();
+        }
+        if (m_cards.at(i)->properties() != devices.at(i))
+            m_cards.at(i)->setProperties(devices.at(i));
+    }
+    if (count() != before)
+        emit countChanged();
+}
+
+void DeviceCardList::removeRow(int row)
+{
+    beginRemoveRows(QModelIndex(), row, row);
+    DeviceCardState *card = m_cards.takeAt(row);
+    endRemoveRows();
+    card->dispose();
+    card->deleteLater();
+}
+
+// ---- TrackingBackoff ----
+
+int TrackingBackoff::nextDelay(bool runDeliveredOutput)
+{
+    if (runDeliveredOutput)
+        m_next = m_initial;
+    const int delay = m_next;
+    m_next = std::min(m_next * 2, m_maximum);
+    return delay;
+}
+
+// ---- HomePageState ----
+
+HomePageState::HomePageState(QObject *parent)
+    : QObject(parent),
+      _adbClient(std::make_shared<AdbClient>()),
+      _launchApp(std::make_shared<LaunchApp>()),
+      _devices(new DeviceCardList(this))
+{
+    m_restartTimer.setSingleShot(true);
+    connect(&m_restartTimer, &QTimer::timeout, this, &HomePageState::_startTrackingDevices);
+    connect(_devices, &DeviceCardList::countChanged, this, &HomePageState::devicesChanged);
+}
+
+HomePageState::~HomePageState() = default;
+
+int HomePageState::columnsForWidth(double width)
+{
+    if (!(width >= 600))
+        return 1;
+    if (width < 1200)
+        return 2;
+    return 3;
+}
+
+void HomePageState::setAutoStart(bool autoStart)
+{
+    if (m_autoStart == autoStart)
+        return;
+    m_autoStart = autoStart;
+    emit autoStartChanged();
+}
+
+void HomePageState::componentComplete()
+{
+    if (m_autoStart)
+        start();
+}
+
+void HomePageState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    _startTrackingDevices();
+}
+
+void HomePageState::setRestartDelays(int initialMs, int maximumMs)
+{
+    m_backoff = TrackingBackoff(initialMs, maximumMs);
+}
+
+void HomePageState::showDevices(const QVariantList &devices)
+{
+    QList<DeviceProperties> shown;
+    for (const QVariant &device : devices) {
+        const QVariantMap map = device.toMap();
+        DeviceProperties properties;
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            if (it.key() != kIdKey)
+                properties.insert(it.key(), it.value().toString());
+        properties.insert(kIdKey, map.value(kIdKey).toString());
+        shown.append(properties);
+    }
+    _devices->update(shown);
+}
+
+void HomePageState::_startTrackingDevices()
+{
+    if (m_tracking) {
+        m_tracking->disconnect(this);
+        m_tracking->deleteLater();
+    }
+    m_frames.reset();
+    m_errorDecoder.resetState();
+    m_runDeliveredOutput = false;
+
+    m_tracking = new adb::StreamingProcess(trackingArguments(), this);
+    connect(m_tracking, &adb::StreamingProcess::started, this, &HomePageState::trackingStarted);
+    connect(m_tracking, &adb::StreamingProcess::standardOutputChunk, this, &HomePageState::onTrackingOutput);
+    connect(m_tracking, &adb::StreamingProcess::standardErrorChunk, this, &HomePageState::onTrackingError);
+    connect(m_tracking, &adb::StreamingProcess::startFailed, this, [this](const QString &error) {
+        console::line(QStringLiteral("Failed to start adb process: ") + error);
+        scheduleTrackingRestart();
+    });
+    // adb ends track-devices with exit code 0 when its server goes away; the phones are still
+    // there, so tracking starts again.
+    connect(m_tracking, &adb::StreamingProcess::finished, this, [this](int) {
+        const int delay = scheduleTrackingRestart();
+        console::line(QStringLiteral("ADB tracking ended, restarting in ") + QString::number(delay)
+                      + QStringLiteral(" ms"));
+    });
+    m_tracking->start();
+}
+
+int HomePageState::scheduleTrackingRestart()
+{
+    const int delay = m_backoff.nextDelay(m_runDeliveredOutput);
+    m_restartTimer.start(delay);
+    emit trackingStopped(delay);
+    return delay;
+}
+
+void HomePageState::onTrackingOutput(const QByteArray &chunk)
+{
+    m_runDeliveredOutput = true;
+    const TrackDevicesFrames::Result result = m_frames.feed(chunk);
+    // A partial frame waits for the rest; the read that completes it asks for the refresh.
+    if (!result.frames.isEmpty() || result.malformed)
+        requestRefresh();
+}
+
+void HomePageState::onTrackingError(const QByteArray &chunk)
+{
+    const QString text = m_errorDecoder.decode(chunk);
+    console::line(QStringLiteral("ADB Error: ") + text);
+}
+
+void HomePageState::requestRefresh()
+{
+    m_refreshPending = true;
+    if (m_refreshRunning)
+        return;
+    m_refreshRunning = true;
+    startDetached(runRefreshes());
+}
+
+// One refresh at a time: a request that arrives meanwhile runs once the current one ends,
+// so the list on screen always comes from a listing taken after the latest report.
+QCoro::Task<> HomePageState::runRefreshes()
+{
+    QPointer<HomePageState> self(this);
+    while (m_refreshPending) {
+        m_refreshPending = false;
+        bool completed = false;
+        try {
+            co_await _refreshList();
+            completed = true;
+        } catch (const std::exception &error) {
+            console::line(QString::fromUtf8(error.what()));
+        }
+        if (!self)
+            co_return;
+        if (!completed)
+            emit refreshFailed();
+    }
+    m_refreshRunning = false;
+}
+
+QCoro::Task<> HomePageState::_refreshList()
+{
+    QPointer<HomePageState> self(this);
+    const std::shared_ptr<AdbClient> client = _adbClient;
+    const std::shared_ptr<LaunchApp> launcher = _launchApp;
+
+    const QList<ListedDevice> listed = co_await client->listDevicesWithStates();
+    if (!self)
+        co_return;
+
+    QList<DeviceProperties> fresh;
+    QStringList ids;
+    for (const ListedDevice &device : listed) {
+        // One card per id, even should adb list a serial twice.
+        if (ids.contains(device.serial))
+            continue;
+        ids.append(device.serial);
+
+        DeviceProperties properties = co_await client->getDeviceDetails(device.serial);
+        if (!self)
+            co_return;
+        properties.insert(kIdKey, device.serial);
+        fresh.append(properties);
+
+        if (device.state == kReadyState && !_launchedDevices.contains(device.serial)) {
+            _launchedDevices.insert(device.serial);
+            console::line(QStringLiteral("Launching ") + device.serial);
+            startDetached(launchAndReport(launcher, device.serial));
+        }
+    }
+
+    // Listed phones that were launched stay launched; a phone that is gone is forgotten, so
+    // it is launched again when it comes back.
+    QSet<QString> stillLaunched;
+    for (const QString &id : std::as_const(ids))
+        if (_launchedDevices.contains(id))
+            stillLaunched.insert(id);
+    _launchedDevices = stillLaunched;
+    _devices->update(fresh);
+    emit refreshFinished();
+}

@@ -1,0 +1,129 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Dellivorn
+import Bench
+
+// TestCase itself is invisible, so the pages are built inside this item.
+Item {
+    id: root
+    width: 1280
+    height: 800
+
+    TestCase {
+        id: testCase
+        name: "HomePage"
+        when: windowShown
+
+        Component {
+            id: pageComponent
+            MyHomePage { autoStart: false }
+        }
+
+        function findNamed(item, name) {
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = findNamed(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function makePage(pageWidth) {
+            const page = createTemporaryObject(pageComponent, root, { width: pageWidth, height: 800 })
+            verify(page)
+            return page
+        }
+
+        function cleanup() {
+            AppState.setLocale("en", "US")
+        }
+
+        function test_columns_data() {
+            return [
+                { tag: "599 wide", width: 599, columns: 1 },
+                { tag: "600 wide", width: 600, columns: 2 },
+                { tag: "1199 wide", width: 1199, columns: 2 },
+                { tag: "1200 wide", width: 1200, columns: 3 },
+            ]
+        }
+
+        function test_columns(data) {
+            const page = makePage(data.width)
+            compare(page.columns, data.columns)
+            page.homeState.showDevices([{ id: "QML-A", model: "A" }, { id: "QML-B", model: "B" },
+                                        { id: "QML-C", model: "C" }])
+            const grid = findNamed(page, "deviceGrid")
+            verify(grid)
+            // The grid's extra 16 (the spacing after the last column) falls outside the box.
+            fuzzyCompare(grid.cellWidth, (0.75 * data.width + 16) / data.columns, 0.01)
+            fuzzyCompare((grid.cellWidth - 16) / (grid.cellHeight - 20), 0.65, 0.001)
+        }
+
+        function test_waitingViewUntilADeviceIsShown() {
+            const page = makePage(1000)
+            const waiting = findNamed(page, "waitingView")
+            const gridView = findNamed(page, "deviceGridView")
+            verify(waiting.visible)
+            verify(!gridView.visible)
+            page.homeState.showDevices([{ id: "QML-1", model: "Pixel" }])
+            verify(!waiting.visible)
+            verify(gridView.visible)
+            compare(findNamed(page, "deviceGrid").count, 1)
+            page.homeState.showDevices([])
+            verify(waiting.visible)
+        }
+
+        function test_texts_data() {
+            return [
+                { tag: "English", language: "en", country: "US", heading: "Connected Devices",
+                  waiting: "Waiting for device to be connected...", entry: "completed" },
+                { tag: "Spanish", language: "es", country: "ES", heading: "Dispositivos conectados",
+                  waiting: "Esperando a que se conecte el dispositivo...", entry: "terminado" },
+            ]
+        }
+
+        function test_texts(data) {
+            const page = makePage(1000)
+            page.homeState.showDevices([{ id: "QML-1" }])
+            const dropdown = findNamed(page.header, "languageDropdown")
+            verify(dropdown)
+            // Choosing an entry goes through the selector, as a click in its menu does.
+            dropdown.choose(data.tag === "Spanish" ? 1 : 0)
+            compare(findNamed(page, "heading").text, data.heading)
+            compare(findNamed(page, "waitingText").text, data.waiting)
+            compare(findNamed(page, "navLabel").text, data.entry)
+            compare(findNamed(page, "headerLabel").text, "Kestro")
+            compare(dropdown.displayText, "Select Language")
+            compare(AppState.languageCode, data.language)
+            compare(AppState.countryCode, data.country)
+        }
+
+        function test_themeButtonFlipsTheTheme() {
+            const page = makePage(1000)
+            const button = findNamed(page.header, "themeButton")
+            const before = AppState.isDarkMode
+            button.clicked()
+            compare(AppState.isDarkMode, !before)
+            button.clicked()
+            compare(AppState.isDarkMode, before)
+        }
+
+        function test_navigationGlowFollowsHover() {
+            const page = makePage(1000)
+            const navigation = findNamed(page, "sideNavigation")
+            const entry = findNamed(navigation, "navItem")
+            const icon = findNamed(navigation, "navIcon")
+            verify(!navigation.isHovered)
+            verify(!icon.layer.enabled)
+            mouseMove(entry, entry.width / 2, entry.height / 2)
+            tryVerify(() => navigation.isHovered)
+            verify(icon.layer.enabled)
+            mouseMove(page, page.width - 5, page.height - 5)
+            tryVerify(() => !navigation.isHovered)
+            verify(!icon.layer.enabled)
+        }
+    }
+}
