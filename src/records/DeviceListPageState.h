@@ -1,0 +1,55 @@
+#pragma once
+
+#include "DeviceRecordListModel.h"
+#include "HardwareCheck.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QVariant>
+#include <optional>
+
+// The state behind the device list page: the records, the search, deleting a record
+// and loading the checks for its report. The page starts one refresh when it is built.
+class DeviceListPageState : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(DeviceRecordListModel *filteredRecords READ model CONSTANT)
+
+public:
+    explicit DeviceListPageState(QObject *parent = nullptr);
+
+    DeviceRecordListModel *model() { return &m_records; }
+    const QList<DeviceRecord> &allRecords() const { return m_records.allRecords(); }
+    QList<DeviceRecord> filteredRecords() const { return m_records.filteredRecords(); }
+    // No value until the first load for "View Details".
+    const std::optional<HardwareCheckList> &hardwareChecks() const { return m_hardwareChecks; }
+
+    // Every change of the search text, the whole new text.
+    Q_INVOKABLE void filterSearchResults(const QString &query);
+    // The operator confirmed the deletion of the record with this id.
+    Q_INVOKABLE void deleteRecord(qint64 id);
+    // "View Details" of a row: loads the record's checks, then detailsReady.
+    Q_INVOKABLE void viewDetails(const QVariantMap &record);
+
+    // Reads all records and shows them all, whatever the search text.
+    QCoro::Task<> _refreshList();
+    // Reads the results file of this serial into hardwareChecks; a missing file gives
+    // no checks. Throws devicelist::ResultsFileError for a refused serial or a file
+    // that is not an array of objects, leaving hardwareChecks as it was.
+    QCoro::Task<HardwareCheckList> _loadHardwareChecks(QString serial);
+    QCoro::Task<> _deleteRecord(qint64 id);
+    QCoro::Task<> _openDetails(QVariantMap record);
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+signals:
+    // The report page is to open with this record and its HardwareCheckList.
+    void detailsReady(const QVariantMap &record, const QVariant &hardwareChecks);
+    void refreshed();
+
+private:
+    DeviceRecordListModel m_records;
+    std::optional<HardwareCheckList> m_hardwareChecks;
+};
