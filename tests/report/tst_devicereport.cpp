@@ -1,4 +1,270 @@
+#include "Console.h"
+#include "DeviceReport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
-class TestDeviceReport : public QObject { Q_OBJECT };
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+QStringList g_lines;
+void keepLine(const QString &line)
+{
+    g_lines << line;
+}
+
+QVariantMap sampleRecord(const QVariant &iemi)
+{
+    QVariantMap record{{"id", 7},
+                       {"manufacturer", "Google"},
+                       {"model", "Pixel 7"},
+                       {"sno", "28011FDH2000AB"},
+                       {"createdAt", "2024-05-02 10:11:12"}};
+    if (iemi.isValid())
+        record.insert("iemi", iemi);
+    return record;
+}
+
+QVariant sampleChecks()
+{
+    const HardwareCheckList checks{json{{"camera", 1}}, json{{"wifi", "0"}}, json{{"nfc", -1}},
+                                   json{{"infrared", -2}}};
+    return QVariant::fromValue(checks);
+}
+
+// Every file below a folder, relative to it.
+QStringList filesBelow(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(root).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+enum class Setup { Nothing, OldFileInPlace, ReportFolderIsAFile, TargetIsAFolder };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Setup)
+
+class TestDeviceReport : public QObject {
+    Q_OBJECT
+
+    QString m_oldCurrent;
+    std::unique_ptr<QTemporaryDir> m_work;
+
+private slots:
+    void init()
+    {
+        m_work = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_work->isValid());
+        m_oldCurrent = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_work->path()));
+        g_lines.clear();
+        console::setSink(keepLine);
+    }
+
+    void cleanup()
+    {
+        console::setSink(nullptr);
+        QDir::setCurrent(m_oldCurrent);
+        m_work.reset();
+    }
+
+    void pageItemsInOrder()
+    {
+        DeviceReport report;
+        QVariantMap record = sampleRecord(QString());
+        record.remove("manufacturer");
+        report.setRecord(record);
+
+        QStringList shown;
+        for (const QVariant &entry : report.items()) {
+            const QVariantMap item = entry.toMap();
+            shown << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                         .arg(item["kind"].toString(), item["text"].toString(), item["icon"].toString())
+                         .arg(item["iconSize"].toInt())
+                         .arg(item["textStyle"].toString(), item["colorRole"].toString());
+        }
+        const QStringList expected{
+            "title|Device Diagnostic Report||0|largeTitle|onBackground",
+            "line|Diagnose ID: |info_outline|32|mediumBody|onSurface",
+            "heading|Hardware Details||0|mediumTitle|onBackground",
+            "line|Manufacturer: null|build_circle|0|mediumBody|onSurface",
+            "line|Type: Smartphone|device_unknown|0|mediumBody|onSurface",
+            "line|Model: Pixel 7|model_training|0|mediumBody|onSurface",
+            "line|IMEI: |confirmation_num|0|mediumBody|onSurface",
+            "heading|Software Information||0|mediumTitle|onBackground",
+            "line|OS Name: Android|phone_android|0|mediumBody|onSurface",
+            "line|OS Version: 14|system_update_alt|0|mediumBody|onSurface",
+            "heading|Hardware Check||0|mediumTitle|onBackground",
+            "chips|||0||",
+            "heading|Report Details||0|mediumTitle|onBackground",
+            "line|Diagnostic Date: 2024-05-02 10:11:12|calendar_today|0|mediumBody|onSurface",
+            "button|Download Report|download|0||onPrimary",
+        };
+        QCOMPARE(shown, expected);
+        QVERIFY(report.chips().isEmpty());
+    }
+
+    // The list page hands over a HardwareCheckList; a QML test hands over a JS array.
+    void chipsFromEitherForm_data()
+    {
+        QTest::addColumn<QVariant>("checks");
+        QTest::newRow("check list") << sampleChecks();
+        QTest::newRow("list from QML") << QVariant(QVariantList{QVariantMap{{"camera", 1}}, QVariantMap{{"wifi", "0"}},
+                                                                QVariantMap{{"nfc", -1}}, QVariantMap{{"infrared", -2}}});
+    }
+
+    void chipsFromEitherForm()
+    {
+        QFETCH(QVariant, checks);
+        DeviceReport report;
+        report.setHardwareChecks(checks);
+
+        QStringList shown;
+        for (const QVariant &entry : report.chips()) {
+            const QVariantMap chip = entry.toMap();
+            shown << chip["text"].toString() + u' ' + chip["color"].value<QColor>().name(QColor::HexArgb);
+        }
+        QCOMPARE(shown, QStringList({"camera: Passed #ff4caf50", "wifi: Failed #fff44336", "nfc: Skipped #fff9a825",
+                                     "infrared: Skipped #ff9e9e9e"}));
+    }
+
+    void exportFlow_data()
+    {
+        QTest::addColumn<QVariant>("iemi");
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("answer"); // %1: a folder outside the work folder
+        QTest::addColumn<QString>("written"); // relative to the work folder; empty: no file
+        QTest::addColumn<bool>("dialogShown");
+
+        const QString imei = QStringLiteral("351234567890123");
+        const QString inImeiFolder = QStringLiteral("dellivorn/351234567890123/");
+        QTest::newRow("cancel") << QVariant(imei) << Setup::Nothing << false << "" << "" << true;
+        QTest::newRow("path elsewhere") << QVariant(imei) << Setup::Nothing << true << "%1/chosen.pdf"
+                                        << inImeiFolder + "chosen.pdf" << true;
+        QTest::newRow("file url") << QVariant(imei) << Setup::Nothing << true << "file://%1/chosen.pdf"
+                                  << inImeiFolder + "chosen.pdf" << true;
+        QTest::newRow("no extension") << QVariant(imei) << Setup::Nothing << true << "%1/report"
+                                      << inImeiFolder + "report" << true;
+        QTest::newRow("replaces a file") << QVariant(imei) << Setup::OldFileInPlace << true << "%1/chosen.pdf"
+                                         << inImeiFolder + "chosen.pdf" << true;
+        QTest::newRow("empty imei") << QVariant(QString()) << Setup::Nothing << true << "%1/chosen.pdf"
+                                    << "dellivorn/chosen.pdf" << true;
+        QTest::newRow("no imei") << QVariant() << Setup::Nothing << true << "%1/chosen.pdf"
+                                 << "dellivorn/chosen.pdf" << true;
+        QTest::newRow("imei ../x") << QVariant("../x") << Setup::Nothing << true << "%1/chosen.pdf" << "" << false;
+        QTest::newRow("imei a/b") << QVariant("a/b") << Setup::Nothing << true << "%1/chosen.pdf" << "" << false;
+        QTest::newRow("imei a\\b") << QVariant("a\\b") << Setup::Nothing << true << "%1/chosen.pdf" << "" << false;
+        QTest::newRow("imei absolute") << QVariant("/abs") << Setup::Nothing << true << "%1/chosen.pdf" << ""
+                                       << false;
+        QTest::newRow("imei ..") << QVariant("..") << Setup::Nothing << true << "%1/chosen.pdf" << "" << false;
+        QTest::newRow("imei not a text") << QVariant(351234) << Setup::Nothing << true << "%1/chosen.pdf" << ""
+                                         << false;
+        QTest::newRow("answer is a folder") << QVariant(imei) << Setup::Nothing << true << "%1/" << "" << true;
+        QTest::newRow("answer ends in ..") << QVariant(imei) << Setup::Nothing << true << "file://%1/.." << ""
+                                           << true;
+        QTest::newRow("report folder is a file") << QVariant(imei) << Setup::ReportFolderIsAFile << true
+                                                 << "%1/chosen.pdf" << "" << false;
+        QTest::newRow("target is a folder") << QVariant(imei) << Setup::TargetIsAFolder << true << "%1/chosen.pdf"
+                                            << "" << true;
+    }
+
+    void exportFlow()
+    {
+        QFETCH(QVariant, iemi);
+        QFETCH(Setup, setup);
+        QFETCH(bool, accept);
+        QFETCH(QString, answer);
+        QFETCH(QString, written);
+        QFETCH(bool, dialogShown);
+
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString work = m_work->path();
+        const QString imeiFolder = work + QStringLiteral("/dellivorn/351234567890123");
+        QStringList prepared;
+        if (setup != Setup::Nothing) {
+            QVERIFY(QDir(work).mkdir(QStringLiteral("dellivorn")));
+            if (setup == Setup::ReportFolderIsAFile) {
+                QFile blocker(imeiFolder);
+                QVERIFY(blocker.open(QIODevice::WriteOnly));
+                prepared << QStringLiteral("dellivorn/351234567890123");
+            } else {
+                QVERIFY(QDir(work).mkdir(QStringLiteral("dellivorn/351234567890123")));
+            }
+            if (setup == Setup::OldFileInPlace) {
+                QFile old(imeiFolder + QStringLiteral("/chosen.pdf"));
+                QVERIFY(old.open(QIODevice::WriteOnly));
+                old.write("old content that is longer than nothing");
+            }
+            if (setup == Setup::TargetIsAFolder)
+                QVERIFY(QDir(imeiFolder).mkdir(QStringLiteral("chosen.pdf")));
+        }
+
+        DeviceReport report;
+        report.setRecord(sampleRecord(iemi));
+        report.setHardwareChecks(sampleChecks());
+        QStringList opened;
+        report.setFileOpener([&opened](const QString &path) { opened << path; });
+        QList<QUrl> suggested;
+        const QString answerText = answer.arg(elsewhere.path());
+        // Answered at once, from inside the request: the export must still hear it.
+        connect(&report, &DeviceReport::saveFileRequested, &report, [&](const QUrl &file) {
+            suggested << file;
+            if (accept)
+                report.acceptSaveDialog(answerText.startsWith("file:") ? QVariant(QUrl(answerText))
+                                                                        : QVariant(answerText));
+            else
+                report.rejectSaveDialog();
+        });
+
+        QCoro::waitFor(report._downloadReport());
+
+        QCOMPARE(suggested.size(), dialogShown ? 1 : 0);
+        if (dialogShown) {
+            const QString folder = QFileInfo(suggested[0].toLocalFile()).path();
+            QCOMPARE(suggested[0].fileName(), QStringLiteral("device_diagnostic_report.pdf"));
+            QVERIFY(QFileInfo(folder).isDir());
+        }
+        QVERIFY(filesBelow(elsewhere.path()).isEmpty());
+
+        QStringList expectedFiles = prepared;
+        if (!written.isEmpty())
+            expectedFiles << written;
+        expectedFiles.sort();
+        QCOMPARE(filesBelow(work), expectedFiles);
+
+        if (!written.isEmpty()) {
+            const QString target = QDir::toNativeSeparators(work + u'/' + written);
+            QCOMPARE(g_lines, QStringList{QStringLiteral("Report downloaded to ") + target});
+            QCOMPARE(opened, QStringList{work + u'/' + written});
+            QFile file(work + u'/' + written);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.readAll().startsWith("%PDF-"));
+        } else if (!accept) {
+            QCOMPARE(g_lines, QStringList{QStringLiteral("User canceled the save dialog")});
+            QVERIFY(QFileInfo(imeiFolder).isDir());
+            QVERIFY(opened.isEmpty());
+        } else {
+            QCOMPARE(g_lines.size(), 1);
+            QVERIFY2(g_lines[0].startsWith(QStringLiteral("Error: ")) && g_lines[0].size() > 7,
+                     qPrintable(g_lines[0]));
+            QVERIFY(opened.isEmpty());
+        }
+        // A refused IMEI never leads out of the dellivorn folder.
+        QVERIFY(!QFileInfo::exists(work + QStringLiteral("/x")));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/abs")));
+    }
+};
+
 QTEST_MAIN(TestDeviceReport)
 #include "tst_devicereport.moc"
