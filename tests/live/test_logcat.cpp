@@ -1,0 +1,265 @@
+#include "Console.h"
+#include "LogCat.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <optional>
+
+using Counts = QList<int>;
+
+namespace {
+
+QStringList g_console;
+void capture(const QString &line)
+{
+    g_console << line;
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Collects what one listener hears on a progress channel, in order.
+struct Listener {
+    explicit Listener(ProgressBroadcaster *channel)
+    {
+        QObject::connect(channel, &ProgressBroadcaster::count, &context,
+                         [this](int value) { heard << QString::number(value); });
+        QObject::connect(channel, &ProgressBroadcaster::closed, &context,
+                         [this] { heard << QStringLiteral("closed"); });
+    }
+    QObject context;
+    QStringList heard;
+};
+
+} // namespace
+
+class TestLogcat : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void countsArriveQueuedToEveryListener();
+    void countSentWhileNobodyListensIsLost();
+    void closeDeliversPendingCountsThenEnds();
+    void progressStreamPerDevice();
+
+    void followerReachesCompletion_data();
+    void followerReachesCompletion();
+    void adbMissing();
+    void standardErrorIsReportedAndTheFollowerFreed();
+
+private:
+    void useFakeAdb();
+    QByteArray m_path;
+    std::optional<QTemporaryDir> m_scenario;
+    QString m_oldCurrent;
+};
+
+void TestLogcat::initTestCase()
+{
+    m_path = qgetenv("PATH");
+}
+
+void TestLogcat::init()
+{
+    g_console.clear();
+    console::setSink(capture);
+    m_scenario.emplace();
+    QVERIFY(m_scenario->isValid());
+    QVERIFY(QDir(m_scenario->path()).mkdir(QStringLiteral("logcat")));
+    m_oldCurrent = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_scenario->path()));
+}
+
+void TestLogcat::cleanup()
+{
+    // Let every follower this test started end before the next test begins.
+    writeFile(m_scenario->filePath(QStringLiteral("logcat.stop")), "");
+    QTRY_COMPARE_WITH_TIMEOUT(LogCat::runningFollowers(), 0, 10000);
+    console::setSink(nullptr);
+    qputenv("PATH", m_path);
+    QDir::setCurrent(m_oldCurrent);
+    m_scenario.reset();
+    for (const QString &id : LogCat::_progressControllers.keys())
+        LogCat::stopLogCat(id);
+    LogCat::testResults.clear();
+}
+
+void TestLogcat::useFakeAdb()
+{
+    qputenv("PATH", QByteArray(TEST_FIXTURES_DIR "/fake-adb:") + m_path);
+    qputenv("FAKE_ADB_SCENARIO", m_scenario->path().toLocal8Bit());
+}
+
+void TestLogcat::countsArriveQueuedToEveryListener()
+{
+    ProgressBroadcaster channel;
+    Listener first(&channel);
+    Listener second(&channel);
+    channel.send(5);
+    channel.send(10);
+    // Nothing reaches a listener during the sender's own step.
+    QCOMPARE(first.heard, QStringList());
+    QCoreApplication::processEvents();
+    QCOMPARE(first.heard, (QStringList{"5", "10"}));
+    QCOMPARE(second.heard, (QStringList{"5", "10"}));
+}
+
+void TestLogcat::countSentWhileNobodyListensIsLost()
+{
+    ProgressBroadcaster channel;
+    channel.send(5);
+    Listener late(&channel);
+    QCoreApplication::processEvents();
+    QCOMPARE(late.heard, QStringList());
+    channel.send(10);
+    QCoreApplication::processEvents();
+    QCOMPARE(late.heard, QStringList{"10"});
+}
+
+void TestLogcat::closeDeliversPendingCountsThenEnds()
+{
+    QPointer<ProgressBroadcaster> channel = new ProgressBroadcaster;
+    Listener listener(channel);
+    channel->send(5);
+    channel->close();
+    channel->send(10); // after the end: never heard
+    channel->close();
+    QVERIFY(channel->isClosed());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(listener.heard, (QStringList{"5", "closed"}));
+    QVERIFY(channel.isNull());
+}
+
+void TestLogcat::progressStreamPerDevice()
+{
+    ProgressBroadcaster *a = LogCat::getProgressStream(QStringLiteral("a"));
+    QCOMPARE(LogCat::getProgressStream(QStringLiteral("a")), a);
+    ProgressBroadcaster *b = LogCat::getProgressStream(QStringLiteral("b"));
+    QVERIFY(b != a);
+
+    LogCat::stopLogCat(QStringLiteral("never-started"));
+    QCOMPARE(LogCat::_progressControllers.size(), 2);
+
+    Listener onA(a);
+    LogCat::stopLogCat(QStringLiteral("a"));
+    QVERIFY(!LogCat::_progressControllers.contains(QStringLiteral("a")));
+    QVERIFY(a->isClosed());
+    QVERIFY(!b->isClosed());
+    // A fresh channel for the same device, while the old one has not gone yet.
+    ProgressBroadcaster *again = LogCat::getProgressStream(QStringLiteral("a"));
+    QVERIFY(again != a);
+    Listener onAgain(again);
+    again->send(15);
+    QCoreApplication::processEvents();
+    QCOMPARE(onA.heard, QStringList{"closed"});
+    QCOMPARE(onAgain.heard, QStringList{"15"});
+}
+
+// The recorded session holds an unfinished earlier run (wifi 0, bluetooth 0), a reset and
+// twenty checks; adb hands it over in chunks of awkward sizes.
+void TestLogcat::followerReachesCompletion_data()
+{
+    QTest::addColumn<int>("chunk");
+    QTest::addColumn<QString>("delay");
+    QTest::newRow("1000 bytes") << 1000 << "0.02";
+    QTest::newRow("13 bytes") << 13 << "0";
+    QTest::newRow("4096 bytes") << 4096 << "0.01";
+}
+
+void TestLogcat::followerReachesCompletion()
+{
+    QFETCH(int, chunk);
+    QFETCH(QString, delay);
+    useFakeAdb();
+    const QString id = QStringLiteral("R58N12ABCDE");
+    QVERIFY(QFile::copy(QStringLiteral(TEST_FIXTURES_DIR "/logcat/session.log"),
+                        m_scenario->filePath("logcat/" + id + ".log")));
+    writeFile(m_scenario->filePath("logcat.chunk"), QByteArray::number(chunk));
+    writeFile(m_scenario->filePath("logcat.delay"), delay.toLatin1());
+    writeFile(m_scenario->filePath("devices.txt"),
+              "List of devices attached\n" + id.toLatin1() + "\tdevice\n\n");
+
+    LogCat::startLogCat(id);
+    Listener card(LogCat::getProgressStream(id));
+    QTRY_VERIFY_WITH_TIMEOUT(card.heard.contains(QStringLiteral("100")), 20000);
+
+    QStringList expected{"5", "10"};
+    for (int c = 5; c <= 100; c += 5)
+        expected << QString::number(c);
+    QCOMPARE(card.heard, expected);
+    QCOMPARE(readFile(m_scenario->filePath("invocations.log")), "-s " + id.toLatin1() + " logcat\n");
+    QCOMPARE(g_console.first(), "debug:logcat " + id);
+    QVERIFY(g_console.size() > 1);
+    for (const QString &line : g_console.mid(1))
+        QVERIFY2(line.startsWith(QLatin1String("test results:[")), qPrintable(line));
+    QCOMPARE(LogCat::testResults.value(id)->size(), size_t(22));
+    QCOMPARE(LogCat::runningFollowers(), 1);
+
+    LogCat::stopLogCat(id);
+    g_console.clear();
+    QCoro::waitFor(LogCat::createJsonFile(id));
+    // The follower may still be handing over the rest of the log meanwhile.
+    g_console.removeIf([](const QString &line) { return line.startsWith(QLatin1String("test results:")); });
+    QCOMPARE(g_console, QStringList{"JSON file updated: logcat_results_" + id + ".json"});
+    // The earlier run's wifi check keeps its first place and takes the newer value.
+    QCOMPARE(readFile("logcat_results_" + id + ".json"),
+             QByteArray(R"([{"wifi":-1},{"bluetooth":1},{"gps":1},{"nfc":1},)"
+                        R"({"nfc_reader":"Lector ñ ✓"},{"camera_front":1},{"camera_back":1},)"
+                        R"({"flash":-1},{"vibration":1},{"speaker":1},{"earpiece":1},)"
+                        R"({"microphone":1},{"proximity":1},{"accelerometer":-1},{"gyroscope":1},)"
+                        R"({"compass":1},{"touch":1},{"display":1},{"buttons":1},{"charging":-1},)"
+                        R"({"sim":1}])"));
+
+    // The device goes away: adb ends the follower, which is then freed.
+    writeFile(m_scenario->filePath("devices.txt"), "List of devices attached\n\n");
+    QTRY_COMPARE_WITH_TIMEOUT(LogCat::runningFollowers(), 0, 10000);
+}
+
+void TestLogcat::adbMissing()
+{
+    qputenv("PATH", m_scenario->path().toLocal8Bit()); // a folder without adb
+    LogCat::startLogCat(QStringLiteral("dev1"));
+    Listener card(LogCat::getProgressStream(QStringLiteral("dev1")));
+    QTRY_COMPARE_WITH_TIMEOUT(LogCat::runningFollowers(), 0, 10000);
+    QCOMPARE(g_console.size(), 2);
+    QCOMPARE(g_console.at(0), QStringLiteral("debug:logcat dev1"));
+    QVERIFY2(g_console.at(1).startsWith(QLatin1String("Error starting logcat: ")),
+             qPrintable(g_console.at(1)));
+    QVERIFY(g_console.at(1).size() > int(qstrlen("Error starting logcat: ")));
+    QVERIFY(!LogCat::testResults.contains(QStringLiteral("dev1")));
+    QCoreApplication::processEvents();
+    QCOMPARE(card.heard, QStringList());
+}
+
+void TestLogcat::standardErrorIsReportedAndTheFollowerFreed()
+{
+    // The fake adb complains on standard error and exits when its scenario is missing.
+    useFakeAdb();
+    qputenv("FAKE_ADB_SCENARIO", m_scenario->filePath("missing").toLocal8Bit());
+    LogCat::startLogCat(QStringLiteral("dev2"));
+    QTRY_COMPARE_WITH_TIMEOUT(LogCat::runningFollowers(), 0, 10000);
+    QCOMPARE(g_console.size(), 2);
+    QCOMPARE(g_console.at(1), QStringLiteral("Error: fake adb: FAKE_ADB_SCENARIO is not a folder\n"));
+}
+
+QTEST_GUILESS_MAIN(TestLogcat)
+#include "test_logcat.moc"
