@@ -1,5 +1,6 @@
 #include "MyAppState.h"
 #include "QmlSetup.h"
+#include "SqlHelper.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -11,6 +12,10 @@ Q_IMPORT_QML_PLUGIN(DellivornPlugin)
 
 int main(int argc, char *argv[])
 {
+    // The database engine is ready before any page can open the record store; a
+    // library that cannot be loaded stops start-up here.
+    SqlHelper::initializeDatabaseFactory();
+
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("dellivorn-bench"));
 
