@@ -1,3 +1,4 @@
+#include "Console.h"
 #include "MyAppState.h"
 #include "QmlSetup.h"
 #include "SqlHelper.h"
@@ -14,7 +15,12 @@ int main(int argc, char *argv[])
 {
     // The database engine is ready before any page can open the record store; a
     // library that cannot be loaded stops start-up here.
-    SqlHelper::initializeDatabaseFactory();
+    try {
+        SqlHelper::initializeDatabaseFactory();
+    } catch (const std::exception &error) {
+        console::line(QString::fromUtf8(error.what()));
+        return 1;
+    }
 
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("dellivorn-bench"));
