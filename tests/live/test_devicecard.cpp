@@ -1,16 +1,25 @@
 #include "Console.h"
 #include "DeviceCardState.h"
 #include "LogCat.h"
+#include "MyAppState.h"
+#include "QmlSetup.h"
 #include "SqlHelper.h"
 
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickStyle>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <nlohmann/json.hpp>
+
+Q_IMPORT_QML_PLUGIN(DellivornPlugin)
 
 namespace {
 
@@ -120,6 +129,7 @@ private slots:
     void failedRecordWritesNoResultsFile();
     void cardWithoutIdStartsNoFollower();
     void fullRunAgainstFakeLogcat();
+    void viewDrawsCardState();
 
 private:
     QTemporaryDir m_workDir;
@@ -486,5 +496,51 @@ void TestDeviceCard::fullRunAgainstFakeLogcat()
     QCOMPARE(fileText(resultsFileOf(id)), QString::fromStdString(expected.dump()));
 }
 
-QTEST_GUILESS_MAIN(TestDeviceCard)
+void TestDeviceCard::viewDrawsCardState()
+{
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    registerBenchQmlTypes();
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    MyAppState::instance()->setEngine(&engine);
+
+    const QString id = QStringLiteral("card-view");
+    DeviceProperties properties = phone(id, QStringLiteral("666"), QStringLiteral("SER-VIEW"));
+    properties.insert(QStringLiteral("manufacturer"), QStringLiteral("<b>Xiaomi</b>"));
+    DeviceCardState state(properties);
+    state.start();
+
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Dellivorn/DeviceCard.qml")));
+    std::unique_ptr<QObject> view(component.createWithInitialProperties(
+        {{QStringLiteral("cardState"), QVariant::fromValue(&state)}}));
+    QVERIFY2(view, qPrintable(component.errorString()));
+    auto textOf = [&](const char *name) {
+        QObject *item = view->findChild<QObject *>(QString::fromLatin1(name));
+        return item ? item->property("text").toString() : QStringLiteral("<missing>");
+    };
+    auto completeRowShown = [&] {
+        QObject *row = view->findChild<QObject *>(QStringLiteral("completeRow"));
+        return row && row->property("visible").toBool();
+    };
+
+    // Device text is drawn as it stands, markup included.
+    QCOMPARE(textOf("title"), QStringLiteral("<b>Xia SM-A51"));
+    QCOMPARE(view->findChild<QObject *>(QStringLiteral("title"))->property("textFormat").toInt(),
+             int(Qt::PlainText));
+    QCOMPARE(textOf("battery"), QStringLiteral("87"));
+    QCOMPARE(textOf("ram"), QStringLiteral("4.0 GB"));
+    QCOMPARE(textOf("progressLabel"), QStringLiteral("0/100"));
+    QVERIFY(!completeRowShown());
+
+    LogCat::_progressControllers.value(id)->send(35);
+    QTRY_COMPARE(textOf("progressLabel"), QStringLiteral("35/100"));
+    QVERIFY(!completeRowShown());
+
+    properties.insert(QStringLiteral("model"), QStringLiteral("Pixel"));
+    state.setProperties(properties);
+    QCOMPARE(textOf("title"), QStringLiteral("<b>Xia Pixel"));
+    state.dispose();
+}
+
+QTEST_MAIN(TestDeviceCard)
 #include "test_devicecard.moc"
