@@ -96,6 +96,8 @@ public:
     DeviceCardList *devices() const { return _devices; }
     bool hasDevices() const { return _devices->count() > 0; }
     QSet<QString> launchedDevices() const { return _launchedDevices; }
+    // A refresh is running (another may be queued behind it).
+    bool refreshRunning() const { return m_refreshRunning; }
 
     // Starts tracking once; later calls do nothing.
     void start();

@@ -1,0 +1,360 @@
+#include "../adb/AdbTestSupport.h"
+#include "HomePageState.h"
+#include "TrackDevicesFrames.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+using adbtest::consoleLines;
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+
+QStringList linesStartingWith(const QString &prefix)
+{
+    QStringList found;
+    for (const QString &line : consoleLines())
+        if (line.startsWith(prefix))
+            found.append(line);
+    return found;
+}
+
+QStringList framesAsText(const QList<QList<ListedDevice>> &frames)
+{
+    QStringList text;
+    for (const auto &frame : frames) {
+        QStringList devices;
+        for (const ListedDevice &device : frame)
+            devices.append(device.serial + u'/' + device.state);
+        text.append(devices.join(u','));
+    }
+    return text;
+}
+
+// The page's own launch lines ("Launching SER1"), not the launcher's "Launching app...".
+QStringList launches()
+{
+    QStringList found;
+    for (const QString &line : consoleLines())
+        if (line.startsWith(QStringLiteral("Launching ")) && line != QStringLiteral("Launching app..."))
+            found.append(line);
+    return found;
+}
+
+DeviceProperties phone(const QString &id, const QString &model)
+{
+    DeviceProperties properties;
+    properties.insert(QStringLiteral("model"), model);
+    properties.insert(QStringLiteral("id"), id);
+    return properties;
+}
+
+// The fake adb with a phone listing that the test changes while the page tracks it.
+class Bench {
+public:
+    Bench()
+    {
+        adb.answer(QStringLiteral("*"), QStringLiteral("pm list packages com.orbelquantex.dellivorn"), 0,
+                   QStringLiteral("package:com.orbelquantex.dellivorn\n"));
+        adb.answer(QStringLiteral("*"),
+                   QStringLiteral("am start -n com.orbelquantex.dellivorn/com.orbelquantex.dellivorn.ui.activity.StartTest"),
+                   0, QStringLiteral("Starting: Intent"));
+        list({});
+        state.setRestartDelays(50, 400);
+    }
+    ~Bench()
+    {
+        // Lets the card followers of the fake adb end.
+        adb.write(QStringLiteral("logcat.stop"), "");
+    }
+
+    // Lines like "SER1\tdevice", under the listing's header.
+    void list(const QStringList &deviceLines)
+    {
+        QByteArray text = "List of devices attached\n";
+        for (const QString &line : deviceLines)
+            text += line.toUtf8() + '\n';
+        adb.write(QStringLiteral("devices.txt"), text + '\n');
+    }
+    int invocationsOf(const QString &arguments) const { return int(adb.invocations().count(arguments)); }
+
+    adbtest::FakeAdb adb;
+    HomePageState state;
+};
+
+} // namespace
+
+class TestHomePage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { adbtest::captureConsole(); }
+    void cleanup() { console::setSink(nullptr); }
+
+    void framesAcrossReads_data()
+    {
+        QTest::addColumn<QByteArrayList>("reads");
+        QTest::addColumn<QStringList>("frames");
+        QTest::addColumn<bool>("malformed");
+        QTest::addColumn<int>("pending");
+
+        QTest::newRow("no device") << QByteArrayList{"0000"} << QStringList{""} << false << 0;
+        QTest::newRow("one device") << QByteArrayList{"000cSER1\tdevice\n"} << QStringList{"SER1/device"} << false << 0;
+        QTest::newRow("two frames in one read")
+            << QByteArrayList{"000cSER1\tdevice\n0019SER1\tdevice\nSER2\toffline\n"}
+            << QStringList{"SER1/device", "SER1/device,SER2/offline"} << false << 0;
+        QTest::newRow("header cut in two") << QByteArrayList{"00", "0cSER1\tdevice\n"}
+                                           << QStringList{"SER1/device"} << false << 0;
+        QTest::newRow("body cut in two") << QByteArrayList{"000cSER1\tde", "vice\n"}
+                                         << QStringList{"SER1/device"} << false << 0;
+        QTest::newRow("frame and part of the next") << QByteArrayList{"0000000cSER1"} << QStringList{""}
+                                                   << false << 8;
+        QTest::newRow("upper-case length") << QByteArrayList{"001AR58N12ABCDEF\tunauthorized\n"}
+                                           << QStringList{"R58N12ABCDEF/unauthorized"} << false << 0;
+        QTest::newRow("CRLF and no final line end") << QByteArrayList{"000dSER1\tdevice\r\n", "000cSER2\toffline"}
+                                                    << QStringList{"SER1/device", "SER2/offline"} << false << 0;
+        QTest::newRow("line without a tab") << QByteArrayList{"0005SER1\n"} << QStringList{"SER1/"} << false << 0;
+        QTest::newRow("not a header") << QByteArrayList{"* daemon started\n"} << QStringList{} << true << 0;
+    }
+
+    void framesAcrossReads()
+    {
+        QFETCH(QByteArrayList, reads);
+        QFETCH(QStringList, frames);
+        QFETCH(bool, malformed);
+        QFETCH(int, pending);
+
+        TrackDevicesFrames parser;
+        QList<QList<ListedDevice>> all;
+        bool sawMalformed = false;
+        for (const QByteArray &read : reads) {
+            const TrackDevicesFrames::Result result = parser.feed(read);
+            all += result.frames;
+            sawMalformed = sawMalformed || result.malformed;
+        }
+        QCOMPARE(framesAsText(all), frames);
+        QCOMPARE(sawMalformed, malformed);
+        QCOMPARE(parser.pendingBytes(), qsizetype(pending));
+    }
+
+    void restartPauses_data()
+    {
+        QTest::addColumn<QList<bool>>("runsGaveOutput");
+        QTest::addColumn<QList<int>>("delays");
+
+        QTest::newRow("keeps failing: doubles up to the cap")
+            << QList<bool>{false, false, false, false, false, false} << QList<int>{1000, 2000, 4000, 8000, 10000, 10000};
+        QTest::newRow("a run with output starts over")
+            << QList<bool>{false, false, true, false} << QList<int>{1000, 2000, 1000, 2000};
+        QTest::newRow("runs that keep giving output") << QList<bool>{true, true, true} << QList<int>{1000, 1000, 1000};
+    }
+
+    void restartPauses()
+    {
+        QFETCH(QList<bool>, runsGaveOutput);
+        QFETCH(QList<int>, delays);
+        TrackingBackoff backoff;
+        QList<int> taken;
+        for (bool gaveOutput : runsGaveOutput)
+            taken.append(backoff.nextDelay(gaveOutput));
+        QCOMPARE(taken, delays);
+    }
+
+    void columnsForWidth_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("0") << 0.0 << 1;
+        QTest::newRow("599") << 599.0 << 1;
+        QTest::newRow("599.9") << 599.9 << 1;
+        QTest::newRow("600") << 600.0 << 2;
+        QTest::newRow("1199.5") << 1199.5 << 2;
+        QTest::newRow("1200") << 1200.0 << 3;
+        QTest::newRow("3000") << 3000.0 << 3;
+    }
+
+    void columnsForWidth()
+    {
+        QFETCH(double, width);
+        QFETCH(int, columns);
+        QCOMPARE(HomePageState::columnsForWidth(width), columns);
+    }
+
+    // A card stays with its phone: rows move and update, cards of gone phones are disposed.
+    void cardsFollowTheirDevice()
+    {
+        adbtest::FakeAdb adb;
+        DeviceCardList list;
+        QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
+        QSignalSpy moves(&list, &QAbstractItemModel::rowsMoved);
+
+        list.update({phone("A", "one"), phone("B", "two")});
+        QPointer<DeviceCardState> cardA = list.cardFor("A");
+        QPointer<DeviceCardState> cardB = list.cardFor("B");
+        QVERIFY(cardA && cardB && cardA != cardB);
+
+        list.update({phone("B", "two again"), phone("A", "one")});
+        QCOMPARE(list.ids(), (QStringList{"B", "A"}));
+        QCOMPARE(list.cardAt(0), cardB.data());
+        QCOMPARE(list.cardAt(1), cardA.data());
+        QCOMPARE(cardB->properties().value("model"), QStringLiteral("two again"));
+        QCOMPARE(moves.count(), 1);
+
+        list.update({phone("C", "three"), phone("B", "two again")});
+        QCOMPARE(list.ids(), (QStringList{"C", "B"}));
+        QCOMPARE(list.cardAt(1), cardB.data());
+        QVERIFY(list.cardAt(0) != cardA.data());
+        QTRY_VERIFY(cardA.isNull()); // deleted later, after its disposal
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(list.data(list.index(0), DeviceCardList::DeviceIdRole).toString(), QStringLiteral("C"));
+        adb.write(QStringLiteral("logcat.stop"), "");
+    }
+
+    void noDeviceKeepsTheWaitingView()
+    {
+        Bench bench;
+        bench.adb.write(QStringLiteral("track.stderr"), "* daemon started successfully\n");
+        QSignalSpy refreshed(&bench.state, &HomePageState::refreshFinished);
+        bench.state.start();
+        QTRY_VERIFY_WITH_TIMEOUT(refreshed.count() >= 1, kWaitMs);
+        QVERIFY(!bench.state.hasDevices());
+        QVERIFY(launches().isEmpty());
+        QCOMPARE(linesStartingWith("ADB Error: "), QStringList{"ADB Error: * daemon started successfully\n"});
+        QCOMPARE(bench.invocationsOf("track-devices"), 1);
+    }
+
+    // Plug, add a second phone, unplug and replug: each phone is launched when it arrives,
+    // and its card stays the same while it stays connected.
+    void phonesComeAndGo()
+    {
+        Bench bench;
+        bench.state.start();
+        QTRY_VERIFY_WITH_TIMEOUT(bench.invocationsOf("devices") >= 1, kWaitMs);
+
+        bench.list({"SER1\tdevice"});
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), QStringList{"SER1"}, kWaitMs);
+        QCOMPARE(launches(), QStringList{"Launching SER1"});
+        QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith("Command result: "),
+                                  QStringList{"Command result: Starting: Intent"}, kWaitMs);
+        const DeviceCardState *first = bench.state.devices()->cardFor("SER1");
+        QCOMPARE(first->properties().keys().last(), QStringLiteral("id"));
+        QCOMPARE(first->properties().keys().size(), 10);
+
+        bench.list({"SER1\tdevice", "SER2\tdevice"});
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), (QStringList{"SER1", "SER2"}), kWaitMs);
+        QCOMPARE(launches(), (QStringList{"Launching SER1", "Launching SER2"}));
+        QCOMPARE(bench.state.devices()->cardFor("SER1"), first);
+
+        bench.list({"SER2\tdevice"});
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), QStringList{"SER2"}, kWaitMs);
+        QCOMPARE(bench.state.launchedDevices(), QSet<QString>{"SER2"});
+
+        bench.list({"SER2\tdevice", "SER1\tdevice"});
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), (QStringList{"SER2", "SER1"}), kWaitMs);
+        QCOMPARE(launches(),
+                 (QStringList{"Launching SER1", "Launching SER2", "Launching SER1"}));
+    }
+
+    // A phone that has not accepted the debugging key is shown, and launched once it has.
+    void launchWaitsUntilThePhoneIsReady()
+    {
+        Bench bench;
+        bench.list({"SER3\tunauthorized"});
+        bench.state.start();
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), QStringList{"SER3"}, kWaitMs);
+        QVERIFY(launches().isEmpty());
+        QVERIFY(bench.state.launchedDevices().isEmpty());
+        const DeviceCardState *card = bench.state.devices()->cardFor("SER3");
+
+        bench.list({"SER3\tdevice"});
+        QTRY_COMPARE_WITH_TIMEOUT(launches(), QStringList{"Launching SER3"}, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.launchedDevices(), QSet<QString>{"SER3"}, kWaitMs);
+        QCOMPARE(bench.state.devices()->cardFor("SER3"), card);
+
+        // Dropping back to offline and returning is the same phone: no second launch.
+        bench.list({"SER3\toffline"});
+        QSignalSpy refreshed(&bench.state, &HomePageState::refreshFinished);
+        QTRY_VERIFY_WITH_TIMEOUT(refreshed.count() >= 1, kWaitMs);
+        bench.list({"SER3\tdevice"});
+        QTRY_VERIFY_WITH_TIMEOUT(refreshed.count() >= 2, kWaitMs);
+        QCOMPARE(launches(), QStringList{"Launching SER3"});
+    }
+
+    // Requests that arrive while a refresh runs collapse into one refresh after it.
+    void refreshesDoNotOverlap()
+    {
+        Bench bench;
+        bench.list({"SER1\tdevice"});
+        QSignalSpy refreshed(&bench.state, &HomePageState::refreshFinished);
+        for (int i = 0; i < 5; ++i)
+            bench.state.requestRefresh();
+        QVERIFY(bench.state.refreshRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.state.refreshRunning(), kWaitMs);
+        QCOMPARE(refreshed.count(), 2);
+        QCOMPARE(bench.invocationsOf("devices"), 2);
+        QCOMPARE(launches(), QStringList{"Launching SER1"});
+    }
+
+    // A listing that cannot run ends its refresh: the last list stays on screen.
+    void failedListingKeepsTheLastList()
+    {
+        Bench bench;
+        bench.list({"SER1\tdevice"});
+        bench.state.start();
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), QStringList{"SER1"}, kWaitMs);
+
+        QSignalSpy failed(&bench.state, &HomePageState::refreshFailed);
+        {
+            adbtest::NoAdbOnPath noAdb;
+            bench.list({"SER1\tdevice", "SER2\tdevice"});
+            QTRY_VERIFY_WITH_TIMEOUT(failed.count() >= 1, kWaitMs);
+        }
+        QCOMPARE(bench.state.devices()->ids(), QStringList{"SER1"});
+        // The start error itself is the line; the page adds no text of its own.
+        QVERIFY(consoleLines().contains(QStringLiteral("execvp: No such file or directory")));
+        QCOMPARE(launches(), QStringList{"Launching SER1"});
+    }
+
+    // adb ends track-devices when its server is killed: tracking starts again by itself.
+    void trackingEndedIsRestarted()
+    {
+        Bench bench;
+        QSignalSpy started(&bench.state, &HomePageState::trackingStarted);
+        bench.state.start();
+        QTRY_VERIFY_WITH_TIMEOUT(started.count() == 1 && bench.invocationsOf("devices") >= 1, kWaitMs);
+
+        bench.adb.write(QStringLiteral("track.stop"), "");
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 2, kWaitMs);
+        QCOMPARE(linesStartingWith("ADB tracking ended"),
+                 QStringList{"ADB tracking ended, restarting in 50 ms"});
+        QCOMPARE(bench.invocationsOf("track-devices"), 2);
+
+        bench.list({"SER1\tdevice"});
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), QStringList{"SER1"}, kWaitMs);
+    }
+
+    // Without adb every attempt writes one line, and the pauses between attempts grow.
+    void missingAdbIsRetriedWithGrowingPauses()
+    {
+        adbtest::NoAdbOnPath noAdb;
+        HomePageState state;
+        state.setRestartDelays(20, 80);
+        QSignalSpy stopped(&state, &HomePageState::trackingStopped);
+        state.start();
+        QTRY_VERIFY_WITH_TIMEOUT(stopped.count() >= 4, kWaitMs);
+        QList<int> delays;
+        for (const auto &arguments : stopped)
+            delays.append(arguments.at(0).toInt());
+        QCOMPARE(delays.mid(0, 4), (QList<int>{20, 40, 80, 80}));
+        const QStringList failures = linesStartingWith("Failed to start adb process: ");
+        QVERIFY(failures.size() >= 4);
+        QCOMPARE(failures.size(), int(stopped.count()));
+        QVERIFY(!state.hasDevices());
+    }
+};
+
+QTEST_MAIN(TestHomePage)
+
+#include "test_homepage.moc"
