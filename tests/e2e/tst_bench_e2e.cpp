@@ -1,0 +1,304 @@
+// The bench against simulated phones, through Debian's real adb client and server. Each test
+// gets its own adb server port, HOME and working folder, and stops everything it started.
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sqlite3.h>
+
+namespace {
+
+// Generous: the machine may be busy; every wait polls for a condition, never sleeps blindly.
+constexpr int kDeadlineMs = 120000;
+// Pace of the simulated companion app: each result line must reach the bench in a read of
+// its own, so the lines are spaced well apart.
+const QString kIntervalMs = QStringLiteral("500");
+const QString kStartDelayMs = QStringLiteral("800");
+
+struct Record {
+    QString manufacturer, model, iemi, sno;
+};
+
+class BenchRig {
+public:
+    BenchRig()
+    {
+        QDir(m_dir.path()).mkpath("home");
+        QDir(m_dir.path()).mkpath("tmp");
+        QDir(m_dir.path()).mkpath("bench");
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0); // an ephemeral port: never 5037 nor 5555-5585
+        m_serverPort = probe.serverPort();
+        probe.close();
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert("HOME", m_dir.filePath("home"));
+        m_env.insert("TMPDIR", m_dir.filePath("tmp"));
+        m_env.insert("ANDROID_ADB_SERVER_PORT", QString::number(m_serverPort));
+        m_env.insert("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    ~BenchRig()
+    {
+        if (m_app.state() != QProcess::NotRunning) {
+            m_app.kill();
+            m_app.waitForFinished(5000);
+        }
+        if (m_sim.state() != QProcess::NotRunning) {
+            m_sim.write("quit\n");
+            if (!m_sim.waitForFinished(5000)) {
+                m_sim.kill();
+                m_sim.waitForFinished(5000);
+            }
+        }
+        adb({"kill-server"});
+    }
+
+    // Whether an adb server listens on the rig's port (asked without starting one).
+    bool serverAccepts() const
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_serverPort);
+        return socket.waitForConnected(1000);
+    }
+
+    QString benchDir() const { return m_dir.filePath("bench"); }
+
+    // Runs adb to completion with the rig's environment; its merged output.
+    QString adb(const QStringList &args)
+    {
+        QProcess p;
+        p.setProcessEnvironment(m_env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start("adb", args);
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAll());
+    }
+
+    bool startPhones(const QStringList &profiles)
+    {
+        adb({"start-server"});
+        QStringList args{"--state-dir", m_dir.filePath("state"), "--connect", "--interval-ms", kIntervalMs,
+                         "--start-delay-ms", kStartDelayMs};
+        for (const QString &name : profiles)
+            args << QStringLiteral(PHONE_PROFILES "/%1.json").arg(name);
+        m_sim.setProcessEnvironment(m_env);
+        m_sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&m_sim, &QProcess::readyReadStandardOutput, [this] {
+            while (m_sim.canReadLine()) {
+                const QString line = QString::fromUtf8(m_sim.readLine()).trimmed();
+                m_simLines << line;
+                // "listening pixel7 127.0.0.1:40123"
+                const QStringList words = line.split(' ');
+                if (words.value(0) == "listening")
+                    m_serials[words.value(1)] = words.value(2);
+            }
+        });
+        m_sim.start(PHONE_SIM, args);
+        if (!m_sim.waitForStarted())
+            return false;
+        return waitFor([&] { return m_simLines.filter(QRegularExpression("^connect(ed|-failed) ")).size() == profiles.size(); });
+    }
+
+    bool startBench()
+    {
+        m_app.setProcessEnvironment(m_env);
+        m_app.setWorkingDirectory(benchDir());
+        QObject::connect(&m_app, &QProcess::readyReadStandardError, [this] {
+            m_appErr += m_app.readAllStandardError();
+            qsizetype end;
+            while ((end = m_appErr.indexOf('\n')) >= 0) {
+                m_appLines << QString::fromUtf8(m_appErr.left(end));
+                m_appErr.remove(0, end + 1);
+            }
+        });
+        m_app.start(BENCH_APP);
+        return m_app.waitForStarted();
+    }
+
+    void simCommand(const QString &command) { m_sim.write(command.toUtf8() + '\n'); }
+
+    template <typename Condition>
+    bool waitFor(Condition condition, int timeoutMs = kDeadlineMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition()) {
+            if (timer.elapsed() > timeoutMs)
+                return false;
+            QTest::qWait(50);
+        }
+        return true;
+    }
+
+    bool appSaid(const QString &line) const { return m_appLines.contains(line); }
+    int appCount(const QString &line) const { return int(m_appLines.count(line)); }
+    bool simSaid(const QString &line) const { return m_simLines.contains(line); }
+    bool appRunning() const { return m_app.state() == QProcess::Running; }
+    QString serial(const QString &phone) const { return m_serials.value(phone); }
+    QString appLog() const { return m_appLines.join('\n'); }
+
+    QList<Record> records() const
+    {
+        QList<Record> out;
+        sqlite3 *db = nullptr;
+        const QByteArray path = QDir(benchDir()).filePath("databases/new_databasev2.db").toUtf8();
+        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt *stmt = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT manufacturer, model, iemi, sno FROM info ORDER BY id", -1, &stmt,
+                                   nullptr) == SQLITE_OK) {
+                auto text = [&](int i) { return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i))); };
+                while (sqlite3_step(stmt) == SQLITE_ROW)
+                    out.append({text(0), text(1), text(2), text(3)});
+            }
+            sqlite3_finalize(stmt);
+        }
+        sqlite3_close(db);
+        return out;
+    }
+
+    // The checks of logcat_results_<serial>.json as name -> status, in file order.
+    QList<QPair<QString, int>> results(const QString &serial) const
+    {
+        QFile file(QDir(benchDir()).filePath("logcat_results_" + serial + ".json"));
+        QList<QPair<QString, int>> out;
+        if (!file.open(QIODevice::ReadOnly))
+            return out;
+        for (const QJsonValue &v : QJsonDocument::fromJson(file.readAll()).array()) {
+            const QJsonObject o = v.toObject();
+            if (o.size() == 1)
+                out.append({o.begin().key(), o.begin().value().toInt(99)});
+        }
+        return out;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcessEnvironment m_env;
+    quint16 m_serverPort = 0;
+    QProcess m_sim;
+    QProcess m_app;
+    QStringList m_simLines;
+    QHash<QString, QString> m_serials;
+    QStringList m_appLines;
+    QByteArray m_appErr;
+};
+
+#define WAIT_FOR(rig, cond) QVERIFY2((rig).waitFor([&] { return (cond); }), qPrintable("waited in vain for " #cond "\n" + (rig).appLog()))
+
+} // namespace
+
+class TestBenchEndToEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable("adb").isEmpty())
+            QSKIP("adb is not installed");
+    }
+
+    void fullRunOnOnePhone()
+    {
+        BenchRig rig;
+        QVERIFY(rig.startPhones({"galaxy-s21"}));
+        QVERIFY(rig.startBench());
+        const QString id = rig.serial("galaxy-s21");
+        WAIT_FOR(rig, rig.appSaid("my id : " + id));
+        QVERIFY(rig.appSaid("Launching " + id));
+        QVERIFY(rig.appSaid("App is already installed."));
+        QVERIFY(rig.appSaid("my debug 1.0"));
+        QVERIFY(rig.appSaid("JSON file updated: logcat_results_" + id + ".json"));
+
+        const QList<Record> records = rig.records();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records[0].manufacturer, QStringLiteral("samsung"));
+        QCOMPARE(records[0].model, QStringLiteral("SM-G991B"));
+        QCOMPARE(records[0].iemi, QStringLiteral("351234567890128"));
+        QCOMPARE(records[0].sno, QStringLiteral("R5CR10ABCDE"));
+
+        const auto checks = rig.results(id);
+        QCOMPARE(checks.size(), 20);
+        QCOMPARE(checks.first(), (QPair<QString, int>("Display", 1)));
+        QVERIFY(checks.contains(QPair<QString, int>("Earpiece", 0)));
+        QVERIFY(checks.contains(QPair<QString, int>("NFC", -2)));
+        QVERIFY(checks.contains(QPair<QString, int>("Fingerprint", 0)));
+        QVERIFY(rig.appRunning());
+    }
+
+    void fourPhonesEachGetTheirOwnRecord()
+    {
+        BenchRig rig;
+        const QStringList phones{"pixel7", "galaxy-s21", "oneplus-11", "nokia-g20"};
+        QVERIFY(rig.startPhones(phones));
+        QVERIFY(rig.startBench());
+        for (const QString &phone : phones)
+            WAIT_FOR(rig, rig.appSaid("my id : " + rig.serial(phone)));
+        QStringList imeis;
+        for (const Record &r : rig.records())
+            imeis << r.iemi;
+        imeis.sort();
+        QCOMPARE(imeis, (QStringList{"351234567890128", "356938035643809", "359876543210982", "862117050123457"}));
+        // The old result in one phone's log buffer came before its reset marker.
+        QVERIFY(rig.results(rig.serial("nokia-g20")).contains(QPair<QString, int>("Speaker", 0)));
+        for (const QString &phone : phones) {
+            QCOMPARE(rig.results(rig.serial(phone)).size(), 20);
+            QCOMPARE(rig.appCount("Launching " + rig.serial(phone)), 1);
+        }
+    }
+
+    void unpluggedPhoneLosesOnlyItsOwnRun()
+    {
+        BenchRig rig;
+        QVERIFY(rig.startPhones({"pixel7", "nokia-g20"}));
+        QVERIFY(rig.startBench());
+        const QString kept = rig.serial("pixel7");
+        const QString gone = rig.serial("nokia-g20");
+        WAIT_FOR(rig, rig.simSaid("run-started nokia-g20"));
+        rig.simCommand("unplug nokia-g20");
+        WAIT_FOR(rig, rig.simSaid("unplugged nokia-g20"));
+        WAIT_FOR(rig, !rig.adb({"devices"}).contains(gone));
+        WAIT_FOR(rig, rig.appSaid("my id : " + kept));
+        QVERIFY(rig.appRunning());
+        QVERIFY(!rig.appSaid("my id : " + gone));
+        QVERIFY(!QFile::exists(QDir(rig.benchDir()).filePath("logcat_results_" + gone + ".json")));
+        const QList<Record> records = rig.records();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records[0].sno, QStringLiteral("28031FDH2000AB"));
+        QCOMPARE(rig.results(kept).size(), 20);
+    }
+
+    void killedAdbServerTrackingComesBack()
+    {
+        BenchRig rig;
+        QVERIFY(rig.startPhones({"pixel7", "oneplus-11"}));
+        QVERIFY(rig.startBench());
+        const QString first = rig.serial("pixel7");
+        const QString second = rig.serial("oneplus-11");
+        WAIT_FOR(rig, rig.simSaid("run-started pixel7") && rig.simSaid("run-started oneplus-11"));
+        QVERIFY(!rig.appSaid("my id : " + first));
+
+        rig.adb({"kill-server"});
+        WAIT_FOR(rig, rig.appLog().contains("ADB tracking ended"));
+        // The bench's own tracking starts the new server, without the phones; then the test
+        // plugs them back in, and their runs start over and complete.
+        WAIT_FOR(rig, rig.serverAccepts());
+        rig.simCommand("connect pixel7");
+        rig.simCommand("connect oneplus-11");
+        WAIT_FOR(rig, rig.appSaid("my id : " + first) && rig.appSaid("my id : " + second));
+        QCOMPARE(rig.records().size(), 2);
+        QCOMPARE(rig.results(first).size(), 20);
+        QCOMPARE(rig.results(second).size(), 20);
+        QVERIFY(rig.appRunning());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBenchEndToEnd)
+#include "tst_bench_e2e.moc"
