@@ -174,7 +174,8 @@ QCoro::Task<> DeviceReport::_downloadReport()
 
         // Listen before asking, so an answer given at once is not missed.
         auto answer = qCoro(this, &DeviceReport::saveDialogClosed);
-        emit saveFileRequested(QUrl::fromLocalFile(folder.path + u'/' + kSuggestedFileName));
+        emit saveFileRequested(QUrl::fromLocalFile(folder.path + u'/' + kSuggestedFileName),
+                               QUrl::fromLocalFile(folder.path));
         const auto [accepted, chosenPath] = co_await std::move(answer);
         if (!accepted) {
             console::line(QStringLiteral("User canceled the save dialog"));

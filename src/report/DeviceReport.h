@@ -59,8 +59,8 @@ public:
 
 signals:
     void contentChanged();
-    // Asks the page to open its save dialog, suggesting this file.
-    void saveFileRequested(const QUrl &suggestedFile);
+    // Asks the page to open its save dialog in `folder`, suggesting `suggestedFile`.
+    void saveFileRequested(const QUrl &suggestedFile, const QUrl &folder);
     void saveDialogClosed(bool accepted, const QString &chosenPath);
 
 private:
