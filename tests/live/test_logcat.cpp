@@ -62,6 +62,7 @@ private slots:
 
     void followerReachesCompletion_data();
     void followerReachesCompletion();
+    void followerKeepsCountingIntoANewStream();
     void adbMissing();
     void standardErrorIsReportedAndTheFollowerFreed();
 
@@ -232,6 +233,39 @@ void TestLogcat::followerReachesCompletion()
     // The device goes away: adb ends the follower, which is then freed.
     writeFile(m_scenario->filePath("devices.txt"), "List of devices attached\n\n");
     QTRY_COMPARE_WITH_TIMEOUT(LogCat::runningFollowers(), 0, 10000);
+}
+
+void TestLogcat::followerKeepsCountingIntoANewStream()
+{
+    useFakeAdb();
+    const QString id = QStringLiteral("emulator-5554");
+    QVERIFY(QFile::copy(QStringLiteral(TEST_FIXTURES_DIR "/logcat/session.log"),
+                        m_scenario->filePath("logcat/" + id + ".log")));
+    writeFile(m_scenario->filePath("logcat.chunk"), "200");
+    writeFile(m_scenario->filePath("logcat.delay"), "0.01");
+    writeFile(m_scenario->filePath("devices.txt"),
+              "List of devices attached\n" + id.toLatin1() + "\tdevice\n\n");
+
+    // The card stops its stream half-way and a new card for the same phone listens anew:
+    // the running follower goes on with its own count, into the new stream.
+    LogCat::startLogCat(id);
+    Listener first(LogCat::getProgressStream(id));
+    std::optional<Listener> second;
+    QObject::connect(LogCat::getProgressStream(id), &ProgressBroadcaster::count, &first.context,
+                     [&](int value) {
+                         if (value == 50 && !second) {
+                             LogCat::stopLogCat(id);
+                             second.emplace(LogCat::getProgressStream(id));
+                         }
+                     });
+    QTRY_VERIFY_WITH_TIMEOUT(second && second->heard.contains(QStringLiteral("100")), 20000);
+
+    QStringList expected{"5", "10"};
+    for (int c = 5; c <= 100; c += 5)
+        expected << QString::number(c);
+    QCOMPARE(first.heard.last(), QStringLiteral("closed"));
+    // Counts already sent on the old stream still reach its listener; none is lost or doubled.
+    QCOMPARE(first.heard.mid(0, first.heard.size() - 1) + second->heard, expected);
 }
 
 void TestLogcat::adbMissing()
