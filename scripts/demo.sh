@@ -12,6 +12,7 @@ case "$count" in ''|*[!0-9]*) echo "usage: $0 [number of phones]" >&2; exit 2 ;;
 app="${DELLIVORN_APP:-$here/build/dellivorn-bench}"
 sim="${PHONE_SIM:-$here/build/tools/phone-sim/phone-sim}"
 profiles="$here/tools/phone-sim/profiles"
+app="$(realpath -m -- "$app")"; sim="$(realpath -m -- "$sim")"
 for f in "$app" "$sim"; do
   [ -x "$f" ] || { echo "demo: $f is not built (run ./run.sh --demo)" >&2; exit 1; }
 done
