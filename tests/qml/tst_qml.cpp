@@ -1,5 +1,6 @@
 #include "MyAppState.h"
 #include "QmlSetup.h"
+#include "RecordStoreTesting.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,7 @@ public slots:
         QQuickStyle::setStyle(QStringLiteral("Material"));
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
         registerBenchQmlTypes();
+        registerRecordsTestingQmlTypes();
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {

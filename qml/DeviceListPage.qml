@@ -1,0 +1,290 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Controls.Material.impl
+import Qt5Compat.GraphicalEffects
+import Bench
+
+// Every stored phone as a row: search by manufacturer and model, delete after a
+// confirmation, open a phone's report. Above the table, four summary cards.
+Page {
+    id: page
+
+    readonly property alias listState: listState
+    readonly property alias confirmDeletion: confirmDeletion
+
+    DeviceListPageState {
+        id: listState
+        onDetailsReady: (record, checks) => {
+            if (page.StackView.view)
+                page.StackView.view.push(Qt.resolvedUrl("DeviceDetails.qml"),
+                                         { record: record, hardwareChecks: checks })
+        }
+    }
+
+    background: Rectangle { color: Theme.background }
+
+    header: ToolBar {
+        objectName: "appBar"
+        height: 56
+        background: Rectangle { color: Theme.primary }
+
+        ToolButton {
+            id: backButton
+            objectName: "backButton"
+            anchors.left: parent.left
+            anchors.leftMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            contentItem: MaterialIcon { name: "arrow_back"; color: "white" }
+            onClicked: page.StackView.view.pop()
+        }
+
+        Text {
+            objectName: "title"
+            anchors.left: backButton.right
+            anchors.leftMargin: 12
+            anchors.right: searchField.left
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            text: AppState.listOfAllDevices
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.largeTitleSize
+            color: Theme.onPrimary
+        }
+
+        TextField {
+            id: searchField
+            objectName: "searchField"
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            width: 200
+            height: 40
+            topPadding: 0
+            bottomPadding: 0
+            leftPadding: 12
+            rightPadding: 36
+            verticalAlignment: TextInput.AlignVCenter
+            placeholderText: "Search Phone"
+            color: Theme.onSurface
+            font.family: Theme.fontFamily
+            background: Rectangle {
+                objectName: "searchBackground"
+                color: Theme.surface
+                radius: 8
+                border.width: searchField.activeFocus ? 2 : 1
+                border.color: searchField.activeFocus ? Theme.primary : Theme.divider
+            }
+            onTextChanged: listState.filterSearchResults(text)
+
+            MaterialIcon {
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                name: "search"
+                color: Theme.onSurface
+            }
+        }
+    }
+
+    Column {
+        id: body
+        anchors.fill: parent
+        anchors.margins: 16
+
+        Row {
+            id: cards
+            objectName: "summaryCards"
+            width: parent.width
+
+            CardF { width: cards.width / 4; title: AppState.allItems; colorName: "red"; value: "4" }
+            CardF { width: cards.width / 4; title: AppState.outOfStock; colorName: "yellow"; value: "4" }
+            CardF { width: cards.width / 4; title: AppState.stockLimited; colorName: "blue"; value: "4" }
+            CardF { width: cards.width / 4; title: AppState.otherStocks; colorName: "green"; value: "4" }
+        }
+
+        Item { width: 1; height: 20 }
+
+        Rectangle {
+            id: headerBar
+            objectName: "headerBar"
+            width: parent.width
+            height: 48
+            radius: 8
+            color: Theme.surface
+            layer.enabled: true
+            layer.effect: ElevationEffect { elevation: 1 }
+
+            Row {
+                id: headerRow
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+
+                Repeater {
+                    model: [{ text: "Phone", shares: 3 }, { text: "Date", shares: 2 },
+                            { text: "Grade", shares: 1 }, { text: "Action", shares: 2 }]
+                    Text {
+                        required property var modelData
+                        width: headerRow.width * modelData.shares / 8
+                        height: headerRow.height
+                        verticalAlignment: Text.AlignVCenter
+                        text: modelData.text
+                        textFormat: Text.PlainText
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 15
+                        font.weight: Font.Bold
+                        color: Theme.mediumTitleColor
+                    }
+                }
+            }
+        }
+
+        Item { width: 1; height: 12 }
+
+        ListView {
+            id: table
+            objectName: "deviceTable"
+            width: parent.width
+            height: body.height - y
+            clip: true
+            spacing: 8
+            model: listState.filteredRecords
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            delegate: Item {
+                id: row
+                objectName: "deviceRow"
+
+                required property string label
+                required property string date
+                required property var recordId
+                required property var record
+
+                width: ListView.view.width
+                height: 66
+
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: 2
+                    radius: 8
+                    color: Theme.dark ? Theme.surface : "white"
+                    layer.enabled: true
+                    layer.effect: ElevationEffect { elevation: 1 }
+                }
+
+                Row {
+                    id: cells
+                    anchors.fill: parent
+                    anchors.leftMargin: 10
+                    anchors.rightMargin: 10
+                    readonly property real share: (width - 62) / 8
+
+                    Image {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 50
+                        height: 50
+                        source: "qrc:/assets/device2.jpg"
+                        sourceSize: Qt.size(100, 100)
+                        fillMode: Image.PreserveAspectCrop
+                        asynchronous: true
+                        layer.enabled: true
+                        layer.effect: OpacityMask {
+                            maskSource: Rectangle { width: 50; height: 50; radius: 8 }
+                        }
+                    }
+                    Item { width: 12; height: 1 }
+                    Text {
+                        objectName: "labelCell"
+                        width: cells.share * 3
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: row.label
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        color: Theme.onSurface
+                    }
+                    Text {
+                        objectName: "dateCell"
+                        width: cells.share * 2
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: row.date
+                        textFormat: Text.PlainText
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        color: Theme.onSurface
+                    }
+                    Text {
+                        objectName: "gradeCell"
+                        width: cells.share
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "A"
+                        textFormat: Text.PlainText
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        color: Theme.onSurface
+                    }
+                    Row {
+                        width: cells.share * 2
+                        anchors.verticalCenter: parent.verticalCenter
+
+                        Button {
+                            objectName: "viewDetailsButton"
+                            anchors.verticalCenter: parent.verticalCenter
+                            flat: true
+                            text: "View Details"
+                            Material.foreground: Theme.primary
+                            onClicked: listState.viewDetails(row.record)
+                        }
+                        Item { width: 30; height: 1 }
+                        ToolButton {
+                            objectName: "deleteButton"
+                            anchors.verticalCenter: parent.verticalCenter
+                            contentItem: MaterialIcon { name: "delete"; color: Theme.onSurface }
+                            onClicked: confirmDeletion.ask(row.recordId)
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Dialog {
+        id: confirmDeletion
+        objectName: "confirmDeletion"
+
+        property var recordId
+
+        function ask(id) {
+            recordId = id
+            open()
+        }
+
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: "Confirm Deletion"
+        // A click outside (or Escape) closes it as a no.
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+        Label {
+            text: "Are you sure you want to delete this item?"
+            textFormat: Text.PlainText
+        }
+
+        footer: Row {
+            layoutDirection: Qt.RightToLeft
+            padding: 8
+            spacing: 8
+            // Laid out right to left: "No" then "Yes" as read.
+            Button { objectName: "yesButton"; flat: true; text: "Yes"; onClicked: confirmDeletion.accept() }
+            Button { objectName: "noButton"; flat: true; text: "No"; onClicked: confirmDeletion.reject() }
+        }
+
+        onAccepted: listState.deleteRecord(recordId)
+    }
+}

@@ -1,0 +1,200 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Dellivorn
+import Bench
+
+// The list page over a database of its own: rows, search, the delete confirmation
+// and View Details.
+Item {
+    id: root
+    width: 1280
+    height: 800
+
+    Component {
+        id: stackComponent
+        StackView {
+            anchors.fill: parent
+            initialItem: Item {}
+        }
+    }
+
+    Component {
+        id: pageComponent
+        DeviceListPage {}
+    }
+
+    TestCase {
+        id: testCase
+        name: "DeviceListPage"
+        when: windowShown
+
+        property var stack: null
+        property var page: null
+
+        SignalSpy { id: detailsSpy; signalName: "detailsReady" }
+        SignalSpy { id: refreshSpy; signalName: "refreshed" }
+
+        function findNamed(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = findNamed(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function rowsOf(table) {
+            const rows = []
+            for (let i = 0; i < table.contentItem.children.length; ++i) {
+                const row = table.contentItem.children[i]
+                if (row.objectName === "deviceRow" && row.visible)
+                    rows.push(row)
+            }
+            rows.sort((a, b) => a.y - b.y)
+            return rows
+        }
+
+        function labels() {
+            return rowsOf(findNamed(page, "deviceTable")).map(row => row.label)
+        }
+
+        function init() {
+            RecordStoreTesting.useFreshWorkingDirectory()
+            RecordStoreTesting.addRecord("samsung", "Galaxy A12", "111", "R58N12ABCDE")
+            RecordStoreTesting.addRecord("Google", "Pixel 7", "222", "28021FDH2000")
+            RecordStoreTesting.addRecord("samsung", "<b>Galaxy</b> S21", "333", "S21SERIAL")
+            stack = createTemporaryObject(stackComponent, root)
+            page = stack.push(pageComponent)
+            verify(page)
+            tryCompare(stack, "busy", false)
+            refreshSpy.clear()
+            refreshSpy.target = page.listState
+            detailsSpy.clear()
+            detailsSpy.target = page.listState
+            tryCompare(page.listState.filteredRecords, "count", 3)
+            RecordStoreTesting.clearConsoleLines()
+        }
+
+        function cleanup() {
+            AppState.isDarkMode && AppState.toggleTheme()
+        }
+
+        function test_rows() {
+            tryCompare(testCase, "rowCount", 3, 5000, "rows built")
+            compare(labels(), ["samsung Galaxy A12", "Google Pixel 7", "samsung <b>Galaxy</b> S21"])
+            const rows = rowsOf(findNamed(page, "deviceTable"))
+            compare(findNamed(rows[0], "dateCell").text.length, 11)
+            compare(findNamed(rows[0], "gradeCell").text, "A")
+            // Record text is never taken as markup.
+            compare(findNamed(rows[2], "labelCell").textFormat, Text.PlainText)
+            compare(findNamed(page, "title").text, "List of All Devices")
+        }
+        property int rowCount: page ? rowsOf(findNamed(page, "deviceTable")).length : 0
+
+        function test_cards() {
+            const cards = findNamed(page, "summaryCards")
+            const titles = []
+            for (let i = 0; i < cards.children.length; ++i) {
+                const card = cards.children[i]
+                if (card.colorName !== undefined) {
+                    titles.push(card.title + "|" + card.colorName + "|" + card.value)
+                    compare(card.width, cards.width / 4)
+                }
+            }
+            compare(titles, ["All items|red|4", "Out of stock|yellow|4", "Stock limited|blue|4", "other stocks|green|4"])
+        }
+
+        function test_search() {
+            const field = findNamed(page, "searchField")
+            field.forceActiveFocus()
+            keyClick(Qt.Key_S)
+            keyClick(Qt.Key_2)
+            compare(labels(), ["samsung <b>Galaxy</b> S21"])
+            compare(findNamed(page, "searchBackground").border.width, 2)
+            field.text = ""
+            compare(page.listState.filteredRecords.count, 3)
+        }
+
+        function openDialogForRow(index) {
+            tryCompare(testCase, "rowCount", 3)
+            const row = rowsOf(findNamed(page, "deviceTable"))[index]
+            mouseClick(findNamed(row, "deleteButton"))
+            return page.confirmDeletion
+        }
+
+        function test_delete_data() {
+            return [
+                { tag: "yes deletes", answer: "yes", remaining: ["samsung Galaxy A12", "samsung <b>Galaxy</b> S21"],
+                  lines: ["Debug: Delete item with id 2"] },
+                { tag: "no keeps", answer: "no", remaining: ["samsung Galaxy A12", "Google Pixel 7", "samsung <b>Galaxy</b> S21"],
+                  lines: [] },
+                { tag: "click outside keeps", answer: "outside",
+                  remaining: ["samsung Galaxy A12", "Google Pixel 7", "samsung <b>Galaxy</b> S21"], lines: [] },
+            ]
+        }
+        function test_delete(data) {
+            // A query in the field stays; the refresh after a deletion still shows every record.
+            findNamed(page, "searchField").text = "samsung"
+            compare(page.listState.filteredRecords.count, 2)
+            findNamed(page, "searchField").text = ""
+            const dialog = openDialogForRow(1)
+            verify(dialog)
+            tryCompare(dialog, "opened", true)
+            compare(dialog.title, "Confirm Deletion")
+            if (data.answer === "yes")
+                mouseClick(findNamed(dialog.footer, "yesButton"))
+            else if (data.answer === "no")
+                mouseClick(findNamed(dialog.footer, "noButton"))
+            else
+                mouseClick(root, 5, 795)
+            tryCompare(dialog, "visible", false)
+            if (data.answer === "yes")
+                refreshSpy.wait(5000)
+            else
+                wait(0)
+            compare(labels(), data.remaining)
+            compare(RecordStoreTesting.consoleLines(), data.lines)
+        }
+
+        function test_view_details() {
+            RecordStoreTesting.writeFile("logcat_results_R58N12ABCDE.json", '[{"camera":1},{"wifi":0}]')
+            tryCompare(testCase, "rowCount", 3)
+            const row = rowsOf(findNamed(page, "deviceTable"))[0]
+            mouseClick(findNamed(row, "viewDetailsButton"))
+            detailsSpy.wait(5000)
+            compare(detailsSpy.signalArguments[0][0].sno, "R58N12ABCDE")
+            const lines = RecordStoreTesting.consoleLines()
+            verify(lines[0].startsWith("details {id: 1, manufacturer: samsung"))
+            compare(lines[1], "device id :1")
+            compare(lines[lines.length - 1], 'hardware chrcks: [{"camera":1},{"wifi":0}]')
+        }
+
+        function test_broken_results_file_opens_nothing() {
+            RecordStoreTesting.writeFile("logcat_results_28021FDH2000.json", '{"camera":1}')
+            tryCompare(testCase, "rowCount", 3)
+            mouseClick(findNamed(rowsOf(findNamed(page, "deviceTable"))[1], "viewDetailsButton"))
+            tryVerify(() => RecordStoreTesting.consoleLines().some(l => l.startsWith("Invalid results file")))
+            compare(detailsSpy.count, 0)
+            compare(stack.depth, 2)
+        }
+
+        function test_back_arrow_pops() {
+            compare(stack.depth, 2)
+            mouseClick(findNamed(page, "backButton"))
+            tryCompare(stack, "depth", 1)
+        }
+
+        function test_row_colour_follows_theme() {
+            tryCompare(testCase, "rowCount", 3)
+            const row = rowsOf(findNamed(page, "deviceTable"))[0]
+            compare(row.children[0].color, Qt.color("white"))
+            AppState.toggleTheme()
+            tryCompare(row.children[0], "color", Theme.surface)
+        }
+    }
+}
