@@ -197,4 +197,30 @@ Item {
             tryCompare(row.children[0], "color", Theme.surface)
         }
     }
+
+    Component {
+        id: cardComponent
+        CardF { x: 100; y: 100; width: 300; height: 130; title: "All items"; colorName: "Blue"; value: "4" }
+    }
+
+    TestCase {
+        name: "CardF"
+        when: windowShown
+
+        function test_colour_and_hover_zoom() {
+            const card = createTemporaryObject(cardComponent, root)
+            compare(card.children[0].color, Qt.color("#57d9a3"))
+            compare(card.tileScale, 0.87)
+            mouseMove(root, 1200, 700)
+            mouseMove(card, 150, 60)
+            tryVerify(() => card.tileScale > 0.885)
+            // Leaving mid-way turns back from where the zoom stands, not from 0.9 or 0.87.
+            const standing = card.tileScale
+            mouseMove(root, 1200, 700)
+            verify(card.tileScale > 0.87 && card.tileScale <= standing)
+            tryCompare(card, "tileScale", 0.87)
+            // The scale is about the top-left corner: that corner stays put.
+            compare(card.children[0].mapToItem(root, 0, 0), Qt.point(100, 100))
+        }
+    }
 }
