@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Material.impl
+import Qt5Compat.GraphicalEffects
 import Bench
 
 // A summary tile: a phone icon, a title and a figure on a colour picked by its key.
@@ -15,21 +15,35 @@ Item {
 
     implicitHeight: content.implicitHeight + 32
 
-    Rectangle {
+    Item {
         id: tile
         objectName: "tile"
+        readonly property alias color: face.color
         width: card.width
         height: card.height
-        radius: 8
-        color: CardFStyle.color(card.colorName)
         transformOrigin: Item.TopLeft
         scale: card.isHovered ? 0.9 : 0.87
         // Starts from the scale on screen, so a quick in-and-out reverses without a jump.
         Behavior on scale {
             NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
         }
-        layer.enabled: true
-        layer.effect: ElevationEffect { elevation: 4 }
+
+        // Raised by 4: a soft shadow beneath, a little lower than the face.
+        RectangularGlow {
+            anchors.fill: face
+            anchors.topMargin: 3
+            anchors.bottomMargin: -3
+            glowRadius: 6
+            spread: 0.05
+            cornerRadius: face.radius + glowRadius
+            color: "#40000000"
+        }
+        Rectangle {
+            id: face
+            anchors.fill: parent
+            radius: 8
+            color: CardFStyle.color(card.colorName)
+        }
 
         Column {
             id: content

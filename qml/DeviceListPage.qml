@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Controls.Material.impl
 import Qt5Compat.GraphicalEffects
 import Bench
 
@@ -114,8 +113,8 @@ Page {
             height: 48
             radius: 8
             color: Theme.surface
-            layer.enabled: true
-            layer.effect: ElevationEffect { elevation: 1 }
+
+            LightShadow {}
 
             Row {
                 id: headerRow
@@ -168,12 +167,13 @@ Page {
                 height: 66
 
                 Rectangle {
+                    objectName: "rowCard"
                     anchors.fill: parent
                     anchors.margins: 2
                     radius: 8
                     color: Theme.dark ? Theme.surface : "white"
-                    layer.enabled: true
-                    layer.effect: ElevationEffect { elevation: 1 }
+
+                    LightShadow {}
                 }
 
                 Row {
@@ -191,7 +191,8 @@ Page {
                         sourceSize: Qt.size(100, 100)
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
-                        layer.enabled: true
+                        // The software renderer cannot mask: there the corners stay square.
+                        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
                         layer.effect: OpacityMask {
                             maskSource: Rectangle { width: 50; height: 50; radius: 8 }
                         }
@@ -237,6 +238,7 @@ Page {
                             anchors.verticalCenter: parent.verticalCenter
                             flat: true
                             text: "View Details"
+                            font.capitalization: Font.MixedCase
                             Material.foreground: Theme.primary
                             onClicked: listState.viewDetails(row.record)
                         }
@@ -251,6 +253,18 @@ Page {
                 }
             }
         }
+    }
+
+    // A light shadow under a rounded card; drawn behind its parent.
+    component LightShadow: RectangularGlow {
+        anchors.fill: parent
+        anchors.topMargin: 1
+        anchors.bottomMargin: -1
+        z: -1
+        glowRadius: 3
+        spread: 0.0
+        cornerRadius: 8 + glowRadius
+        color: "#26000000"
     }
 
     Dialog {
@@ -270,10 +284,12 @@ Page {
         title: "Confirm Deletion"
         // A click outside (or Escape) closes it as a no.
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        background: Rectangle { color: Theme.surface; radius: 8 }
 
         Label {
             text: "Are you sure you want to delete this item?"
             textFormat: Text.PlainText
+            color: Theme.onSurface
         }
 
         footer: Row {
@@ -281,8 +297,20 @@ Page {
             padding: 8
             spacing: 8
             // Laid out right to left: "No" then "Yes" as read.
-            Button { objectName: "yesButton"; flat: true; text: "Yes"; onClicked: confirmDeletion.accept() }
-            Button { objectName: "noButton"; flat: true; text: "No"; onClicked: confirmDeletion.reject() }
+            Button {
+                objectName: "yesButton"
+                flat: true
+                text: "Yes"
+                font.capitalization: Font.MixedCase
+                onClicked: confirmDeletion.accept()
+            }
+            Button {
+                objectName: "noButton"
+                flat: true
+                text: "No"
+                font.capitalization: Font.MixedCase
+                onClicked: confirmDeletion.reject()
+            }
         }
 
         onAccepted: listState.deleteRecord(recordId)

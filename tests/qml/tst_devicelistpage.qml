@@ -192,9 +192,9 @@ Item {
         function test_row_colour_follows_theme() {
             tryCompare(testCase, "rowCount", 3)
             const row = rowsOf(findNamed(page, "deviceTable"))[0]
-            compare(row.children[0].color, Qt.color("white"))
+            compare(findNamed(row, "rowCard").color, Qt.color("white"))
             AppState.toggleTheme()
-            tryCompare(row.children[0], "color", Theme.surface)
+            tryCompare(findNamed(row, "rowCard"), "color", Theme.surface)
         }
     }
 
