@@ -148,6 +148,12 @@ auto inTransaction(sqlite3 *connection, const char *begin, Body body)
     }
 }
 
+// The creation step of a new file: table info.
+void createTables(sqlite3 *connection)
+{
+    execute(connection, kCreateTableInfo);
+}
+
 int userVersion(sqlite3 *connection)
 {
     Statement statement(connection, "PRAGMA user_version");
@@ -182,7 +188,7 @@ sqlite3 *connection()
                 if (stored == kSchemaVersion)
                     return 0;
                 if (stored == 0)
-                    execute(opened, kCreateTableInfo);
+                    createTables(opened);
                 execute(opened, "PRAGMA user_version = 1");
                 return 0;
             });
