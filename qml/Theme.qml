@@ -21,15 +21,15 @@ Item {
     }
 
     readonly property color primary: blend(AppThemes.lightMode.primary, AppThemes.darkMode.primary)
-    readonly property color onPrimary: blend(AppThemes.lightMode.onPrimary, AppThemes.darkMode.onPrimary)
+    readonly property alias onPrimary: textRoles.onPrimaryRole
     readonly property color secondary: blend(AppThemes.lightMode.secondary, AppThemes.darkMode.secondary)
-    readonly property color onSecondary: blend(AppThemes.lightMode.onSecondary, AppThemes.darkMode.onSecondary)
+    readonly property alias onSecondary: textRoles.onSecondaryRole
     readonly property color error: blend(AppThemes.lightMode.error, AppThemes.darkMode.error)
-    readonly property color onError: blend(AppThemes.lightMode.onError, AppThemes.darkMode.onError)
+    readonly property alias onError: textRoles.onErrorRole
     readonly property color surface: blend(AppThemes.lightMode.surface, AppThemes.darkMode.surface)
-    readonly property color onSurface: blend(AppThemes.lightMode.onSurface, AppThemes.darkMode.onSurface)
+    readonly property alias onSurface: textRoles.onSurfaceRole
     readonly property color background: blend(AppThemes.lightMode.background, AppThemes.darkMode.background)
-    readonly property color onBackground: blend(AppThemes.lightMode.onBackground, AppThemes.darkMode.onBackground)
+    readonly property alias onBackground: textRoles.onBackgroundRole
     readonly property color pageBackground: blend(AppThemes.lightMode.pageBackground, AppThemes.darkMode.pageBackground)
     readonly property color appBarBackground: blend(AppThemes.lightMode.appBarBackground, AppThemes.darkMode.appBarBackground)
     readonly property color appBarIcon: blend(AppThemes.lightMode.appBarIcon, AppThemes.darkMode.appBarIcon)
@@ -64,5 +64,16 @@ Item {
             switchAnimation.to = AppState.isDarkMode ? 1 : 0
             switchAnimation.start()
         }
+    }
+
+    // A declared property named on<X> beside a property <X> gets no value from its
+    // initializer (it reads as a handler), so the on-colours live here behind aliases.
+    QtObject {
+        id: textRoles
+        property color onPrimaryRole: theme.blend(AppThemes.lightMode.onPrimary, AppThemes.darkMode.onPrimary)
+        property color onSecondaryRole: theme.blend(AppThemes.lightMode.onSecondary, AppThemes.darkMode.onSecondary)
+        property color onErrorRole: theme.blend(AppThemes.lightMode.onError, AppThemes.darkMode.onError)
+        property color onSurfaceRole: theme.blend(AppThemes.lightMode.onSurface, AppThemes.darkMode.onSurface)
+        property color onBackgroundRole: theme.blend(AppThemes.lightMode.onBackground, AppThemes.darkMode.onBackground)
     }
 }
