@@ -31,6 +31,7 @@ Rectangle {
                 anchors.centerIn: parent
 
                 MaterialIcon {
+                    objectName: "headerIcon"
                     anchors.horizontalCenter: parent.horizontalCenter
                     name: "person"
                     size: 50

@@ -111,6 +111,28 @@ Item {
             compare(AppState.isDarkMode, before)
         }
 
+        // Text on the background and icons on the primary colour follow the theme.
+        function test_themeColours_data() {
+            return [
+                { tag: "light", dark: false, onBackground: "#000000", onPrimary: "#ffffff" },
+                { tag: "dark", dark: true, onBackground: "#ffffff", onPrimary: "#000000" },
+            ]
+        }
+
+        function test_themeColours(data) {
+            const page = makePage(1000)
+            if (AppState.isDarkMode !== data.dark)
+                AppState.toggleTheme()
+            const waitingText = findNamed(page, "waitingText")
+            const headerIcon = findNamed(page, "headerIcon")
+            tryVerify(() => Qt.colorEqual(waitingText.color, data.onBackground), 2000,
+                      "waiting text " + waitingText.color)
+            tryVerify(() => Qt.colorEqual(headerIcon.color, data.onPrimary), 2000,
+                      "header icon " + headerIcon.color)
+            if (AppState.isDarkMode)
+                AppState.toggleTheme()
+        }
+
         function test_navigationGlowFollowsHover() {
             const page = makePage(1000)
             const navigation = findNamed(page, "sideNavigation")
