@@ -31,6 +31,15 @@ Item {
             return null
         }
 
+        Component {
+            id: stackComponent
+            StackView {
+                width: 1000
+                height: 800
+                initialItem: MyHomePage { autoStart: false }
+            }
+        }
+
         function makePage(pageWidth) {
             const page = createTemporaryObject(pageComponent, root, { width: pageWidth, height: 800 })
             verify(page)
@@ -133,6 +142,24 @@ Item {
                 AppState.toggleTheme()
         }
 
+        // The entry opens the device list on top; closing it shows the same home page again.
+        function test_navigationOpensTheDeviceList() {
+            RecordStoreTesting.useFreshWorkingDirectory()
+            const stack = createTemporaryObject(stackComponent, root)
+            const home = stack.currentItem
+            home.homeState.showDevices([{ id: "QML-1" }])
+            const entry = findNamed(home, "navItem")
+            waitForRendering(stack)
+            mouseClick(entry)
+            tryCompare(stack, "depth", 2)
+            verify(String(stack.currentItem).startsWith("DeviceListPage"), String(stack.currentItem))
+            tryCompare(stack, "busy", false)
+            stack.pop()
+            tryCompare(stack, "busy", false)
+            compare(stack.currentItem, home)
+            compare(home.homeState.devices.count, 1)
+        }
+
         function test_navigationGlowFollowsHover() {
             const page = makePage(1000)
             const navigation = findNamed(page, "sideNavigation")
@@ -140,6 +167,7 @@ Item {
             const icon = findNamed(navigation, "navIcon")
             verify(!navigation.isHovered)
             verify(!icon.layer.enabled)
+            waitForRendering(page)
             mouseMove(entry, entry.width / 2, entry.height / 2)
             tryVerify(() => navigation.isHovered)
             verify(icon.layer.enabled)
