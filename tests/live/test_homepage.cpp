@@ -221,7 +221,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(refreshed.count() >= 1, kWaitMs);
         QVERIFY(!bench.state.hasDevices());
         QVERIFY(launches().isEmpty());
-        QCOMPARE(linesStartingWith("ADB Error: "), QStringList{"ADB Error: * daemon started successfully\n"});
+        // Standard error is a pipe of its own: it may be read after the first refresh.
+        QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith("ADB Error: "),
+                                  QStringList{"ADB Error: * daemon started successfully\n"}, kWaitMs);
         QCOMPARE(bench.invocationsOf("track-devices"), 1);
     }
 
