@@ -61,6 +61,8 @@ public:
     QString deviceId() const { return m_properties.value(QStringLiteral("id")); }
     double progress() const { return progress_; }
     bool complete() const { return progress_ >= 1.0; }
+    // The id whose log this card follows ("" before start() or for a map without id).
+    QString followedId() const { return m_startedId; }
     QVariantMap texts() const { return card::cardTexts(m_properties); }
     QString progressLabel() const { return card::progressLabel(progress_); }
 

@@ -1,5 +1,7 @@
 #include "HomePageState.h"
 
+#include "LogCat.h"
+
 #include "Console.h"
 #include "Detached.h"
 #include "ProcessRunner.h"
@@ -117,11 +119,39 @@ void DeviceCardList::update(const QList<DeviceProperties> &devices)
             m_cards.move(row, i);
             endMoveRows();
         }
+        if (hasLostItsFollower(m_cards.at(i))) {
+            renewRow(i, devices.at(i));
+            continue;
+        }
         if (m_cards.at(i)->properties() != devices.at(i))
             m_cards.at(i)->setProperties(devices.at(i));
     }
     if (count() != before)
         emit countChanged();
+}
+
+// A card whose run is not complete but whose log follower has ended (adb ends every follower
+// when its server goes away, and at once for a phone that is not yet authorised) would wait
+// forever. The follower reads the phone's log buffer again from the start, so a new card
+// rebuilds the progress of the run in course and nothing reported so far is lost.
+bool DeviceCardList::hasLostItsFollower(const DeviceCardState *card)
+{
+    const QString id = card->followedId();
+    return !id.isEmpty() && !card->complete() && LogCat::runningFollowers(id) == 0;
+}
+
+void DeviceCardList::renewRow(int row, const DeviceProperties &device)
+{
+    DeviceCardState *old = m_cards.at(row);
+    console::line(QStringLiteral("Log follower ended for device ID: ") + old->followedId()
+                  + QStringLiteral(", following it again"));
+    old->dispose();
+    auto *card = new DeviceCardState(device, this);
+    m_cards[row] = card;
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed, {CardStateRole});
+    old->deleteLater();
+    card->start();
 }
 
 void DeviceCardList::removeRow(int row)

@@ -52,6 +52,8 @@ signals:
     void countChanged();
 
 private:
+    static bool hasLostItsFollower(const DeviceCardState *card);
+    void renewRow(int row, const DeviceProperties &device);
     void removeRow(int row);
 
     QList<DeviceCardState *> m_cards;

@@ -17,7 +17,14 @@ QHash<QString, std::shared_ptr<TestResultList>> LogCat::testResults;
 
 namespace {
 
-int g_runningFollowers = 0;
+// Followers started and not yet ended, by device id.
+QHash<QString, int> g_runningFollowers;
+
+void followerEnded(const QString &id)
+{
+    if (--g_runningFollowers[id] <= 0)
+        g_runningFollowers.remove(id);
+}
 
 // One "adb -s <id> logcat" run: its own count and result list, reachable only from the
 // process's output handlers.
@@ -147,12 +154,12 @@ void LogCat::startLogCat(const QString &id)
 
     auto *process = new adb::StreamingProcess(logcatArguments(id));
     auto follower = std::make_shared<LogFollower>(id);
-    ++g_runningFollowers;
+    ++g_runningFollowers[id];
 
     QObject::connect(process, &adb::StreamingProcess::startFailed, process,
-                     [process](const QString &error) {
+                     [process, id](const QString &error) {
                          console::line(QStringLiteral("Error starting logcat: ") + error);
-                         --g_runningFollowers;
+                         followerEnded(id);
                          process->deleteLater();
                      });
     QObject::connect(process, &adb::StreamingProcess::standardOutputChunk, process,
@@ -162,9 +169,9 @@ void LogCat::startLogCat(const QString &id)
                          console::line(QStringLiteral("Error: ") + follower->errorDecoder(chunk));
                      });
     // The follower lives exactly as long as its process: freed once adb has ended it.
-    QObject::connect(process, &adb::StreamingProcess::finished, process, [process, follower] {
+    QObject::connect(process, &adb::StreamingProcess::finished, process, [process, follower, id] {
         follower->handleEnd();
-        --g_runningFollowers;
+        followerEnded(id);
         process->deleteLater();
     });
     process->start();
@@ -186,7 +193,15 @@ void LogCat::stopLogCat(const QString &id)
 
 int LogCat::runningFollowers()
 {
-    return g_runningFollowers;
+    int total = 0;
+    for (const int count : std::as_const(g_runningFollowers))
+        total += count;
+    return total;
+}
+
+int LogCat::runningFollowers(const QString &id)
+{
+    return g_runningFollowers.value(id);
 }
 
 QCoro::Task<> LogCat::createJsonFile(QString id)

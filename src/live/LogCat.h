@@ -48,4 +48,6 @@ public:
 
     // How many followers are running (started and not yet ended); for tests and diagnostics.
     static int runningFollowers();
+    // The same for one device: 0 once every follower started for it has ended.
+    static int runningFollowers(const QString &id);
 };

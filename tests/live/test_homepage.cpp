@@ -1,5 +1,6 @@
 #include "../adb/AdbTestSupport.h"
 #include "HomePageState.h"
+#include "LogCat.h"
 #include "TrackDevicesFrames.h"
 
 #include <QPointer>
@@ -335,6 +336,41 @@ private slots:
 
         bench.list({"SER1\tdevice"});
         QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), QStringList{"SER1"}, kWaitMs);
+    }
+
+    // A card whose log follower ended before its run completed (the adb server went away, or
+    // the phone was not authorised yet) is renewed at the next refresh; the new follower reads
+    // the log buffer again, so the progress made so far comes back.
+    void cardWhoseFollowerEndedIsRenewed()
+    {
+        Bench bench;
+        QByteArray log = "01-01 10:00:00.000  1  1 I Bench: dado_hojo\n";
+        for (int i = 0; i < 4; ++i)
+            log += "01-01 10:00:01.000  1  1 I Bench: 0472540764@dellivorn: {\"check" + QByteArray::number(i)
+                   + "\":1}\n";
+        bench.adb.write(QStringLiteral("logcat/SER1.log"), log);
+        bench.state.start();
+        bench.list({"SER1\tdevice"});
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), QStringList{"SER1"}, kWaitMs);
+        QPointer<DeviceCardState> first = bench.state.devices()->cardFor("SER1");
+        QTRY_COMPARE_WITH_TIMEOUT(first->progress(), 0.2, kWaitMs);
+
+        bench.adb.write(QStringLiteral("logcat.stop"), "");
+        QTRY_COMPARE_WITH_TIMEOUT(LogCat::runningFollowers(QStringLiteral("SER1")), 0, kWaitMs);
+        QFile::remove(bench.adb.path(QStringLiteral("logcat.stop")));
+
+        bench.list({"SER1\tdevice", "SER2\tunauthorized"});
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), (QStringList{"SER1", "SER2"}), kWaitMs);
+        // A refresh that ran while the followers were down may have renewed the card already
+        // (its follower then ended at once too); the refresh after that renews it for good.
+        QTRY_VERIFY_WITH_TIMEOUT(LogCat::runningFollowers(QStringLiteral("SER1")) == 1
+                                         && bench.state.devices()->cardFor("SER1")->progress() == 0.2,
+                                 kWaitMs);
+        QVERIFY(first.isNull());
+        const QStringList renewals = linesStartingWith("Log follower ended");
+        QVERIFY(!renewals.isEmpty());
+        for (const QString &line : renewals)
+            QCOMPARE(line, QStringLiteral("Log follower ended for device ID: SER1, following it again"));
     }
 
     // Without adb every attempt writes one line, and the pauses between attempts grow.
