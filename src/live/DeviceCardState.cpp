@@ -29,8 +29,15 @@ QString safeSubstring(const QString &text, int limit)
 
 QString cardTitle(const DeviceProperties &properties)
 {
-    const QString manufacturer = properties.value(QStringLiteral("manufacturer"));
-    const QString model = properties.value(QStringLiteral("model"));
+    // Absent means no entry at all; a phone that answered nothing has "" and shows nothing.
+    const auto part = [&properties](const QString &key) {
+        if (!properties.contains(key))
+            return QString();
+        const QString value = properties.value(key);
+        return value.isNull() ? QString(QLatin1String("")) : value;
+    };
+    const QString manufacturer = part(QStringLiteral("manufacturer"));
+    const QString model = part(QStringLiteral("model"));
     return safeSubstring(manufacturer, int(manufacturer.size())) + QLatin1Char(' ')
         + safeSubstring(model, int(model.size()));
 }

@@ -200,6 +200,8 @@ void TestDeviceCard::shownTexts_data()
     QTest::newRow("title, short manufacturer") << "manufacturer" << "LGE" << "title" << "LGE SM-A51";
     QTest::newRow("title, empty model") << "model" << "" << "title" << "samsun ";
     QTest::newRow("title, absent model") << "model" << "<absent>" << "title" << "samsun N/A";
+    // A phone that answers nothing gets a null text from the probe: present, so not "N/A".
+    QTest::newRow("title, model not answered") << "model" << "<null>" << "title" << "samsun ";
     QTest::newRow("battery figure") << "" << "" << "battery" << "87";
     QTest::newRow("battery, eight characters") << "batterylevel" << "level: 5" << "battery" << "5";
     QTest::newRow("battery, seven characters") << "batterylevel" << "level: " << "battery" << "";
@@ -225,6 +227,8 @@ void TestDeviceCard::shownTexts()
     for (const auto &[name, text] : base.entries()) {
         if (name != key)
             properties.insert(name, text);
+        else if (value == QLatin1String("<null>"))
+            properties.insert(name, QString());
         else if (value != QLatin1String("<absent>"))
             properties.insert(name, value);
     }
