@@ -36,6 +36,8 @@ Page {
 
     header: ToolBar {
         objectName: "appBar"
+        // The replaced background brings no height of its own.
+        implicitHeight: 56
         background: Rectangle { color: Theme.primary }
 
         ToolButton {

@@ -94,6 +94,10 @@ Item {
             compare(title.text, "Diagnostic Report")
             compare(title.font.pixelSize, 20)
             verify(Qt.colorEqual(findNamed(page, "appBar").background.color, "#4caf50"))
+            // The bar takes room of its own: the report starts below it, not under it.
+            const bar = findNamed(page, "appBar")
+            verify(bar.height >= 48)
+            verify(findNamed(page, "reportScroller").mapToItem(page, 0, 0).y >= bar.height)
 
             const dialog = page.saveDialog
             verify(dialog)
