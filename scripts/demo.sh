@@ -40,24 +40,30 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# The phones that run their tests; beyond the four profiles, copies with their own names,
-# serial numbers and IMEIs, so that every phone gets a record of its own.
+# The phones that run their tests; beyond the four profiles, copies with their own names
+# and IMEIs, so that every phone gets a record of its own. Every demo phone reports the name
+# adb knows it by as its serial number, as a phone on USB does, so that a stored record finds
+# the phone's results file and its report shows the checks.
 runners=(pixel7 galaxy-s21 oneplus-11 nokia-g20)
+demo_profile() { # source, name, IMEI suffix (may be empty)
+  local copy="$work/profiles/$2.json"
+  sed -e "s/\"name\": \"[^\"]*\"/\"name\": \"$2\"/" \
+      -e "s/\"ro.serialno\",\s*\"[^\"]*\"/\"ro.serialno\", \"@adb-serial\"/" \
+      ${3:+-e "s/\"imei\": \"\([0-9]*\)[0-9]\{3\}\"/\"imei\": \"\1$3\"/"} \
+      "$1" > "$copy"
+  phones+=("$copy")
+}
 phones=()
 for ((i = 0; i < count; i++)); do
   base="${runners[i % 4]}"
   if ((i < 4)); then
-    phones+=("$profiles/$base.json")
+    demo_profile "$profiles/$base.json" "$base" ""
   else
-    copy="$work/profiles/$base-$i.json"
-    sed -e "s/\"name\": \"$base\"/\"name\": \"$base-$i\"/" \
-        -e "s/\"ro.serialno\",\s*\"\([^\"]*\)\"/\"ro.serialno\", \"\1$i\"/" \
-        -e "s/\"imei\": \"\([0-9]*\)[0-9]\{3\}\"/\"imei\": \"\1$(printf '%03d' "$i")\"/" \
-        "$profiles/$base.json" > "$copy"
-    phones+=("$copy")
+    demo_profile "$profiles/$base.json" "$base-$i" "$(printf '%03d' "$i")"
   fi
 done
-phones+=("$profiles/moto-g54.json" "$profiles/redmi-note12.json")
+demo_profile "$profiles/moto-g54.json" moto-g54 ""
+demo_profile "$profiles/redmi-note12.json" redmi-note12 ""
 
 adb start-server >/dev/null 2>&1
 "$sim" --state-dir "$work/state" --connect "${phones[@]}" > "$work/phone-sim.log" 2>&1 < /dev/null &

@@ -47,6 +47,18 @@ bool Phone::plug(quint16 port)
         return false;
     }
     m_port = m_server.serverPort();
+    // A profile may report the name adb knows the phone by as its serial number, as a phone
+    // on USB does (over TCP adb names it 127.0.0.1:<port>, known only now).
+    QList<QPair<QString, QString>> properties = m_profile.properties;
+    bool adbSerial = false;
+    for (auto &[key, value] : properties) {
+        if (value == QLatin1String("@adb-serial")) {
+            value = serial();
+            adbSerial = true;
+        }
+    }
+    if (adbSerial)
+        m_state.writeProperties(properties);
     return true;
 }
 

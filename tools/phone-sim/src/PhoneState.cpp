@@ -169,10 +169,7 @@ PhoneState::PhoneState(const QString &root, const PhoneProfile &profile) : m_roo
     writeFile("bin/cat", kCat, true);
     writeFile("bin/logcat", kLogcat, true);
 
-    QStringList props;
-    for (const auto &[k, v] : profile.properties)
-        props << k + QLatin1Char('=') + v;
-    writeFile("system/build.prop", lines(props));
+    writeProperties(profile.properties);
     writeFile("system/iphonesubinfo.txt", imeiParcelDump(profile.imei).toUtf8());
 
     // "User  0: admin=com.acme.mdm/.AdminReceiver,DeviceOwner,Affiliated"
@@ -274,6 +271,14 @@ void PhoneState::writeFile(const QString &relative, const QByteArray &content, b
     if (executable)
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                             | QFile::ExeGroup);
+}
+
+void PhoneState::writeProperties(const QList<QPair<QString, QString>> &properties) const
+{
+    QStringList props;
+    for (const auto &[k, v] : properties)
+        props << k + QLatin1Char('=') + v;
+    writeFile("system/build.prop", lines(props));
 }
 
 } // namespace phonesim

@@ -26,6 +26,8 @@ public:
     void appendLog(const QString &line);
     // Saves an installed APK's bytes under data/app.
     void storeApk(const QByteArray &bytes);
+    // Rewrites what getprop answers.
+    void writeProperties(const QList<QPair<QString, QString>> &properties) const;
 
 private:
     void writeFile(const QString &relative, const QByteArray &content, bool executable = false) const;
