@@ -47,10 +47,12 @@ trap 'exit 130' INT TERM
 runners=(pixel7 galaxy-s21 oneplus-11 nokia-g20)
 demo_profile() { # source, name, IMEI suffix (may be empty)
   local copy="$work/profiles/$2.json"
-  sed -e "s/\"name\": \"[^\"]*\"/\"name\": \"$2\"/" \
-      -e "s/\"ro.serialno\",\s*\"[^\"]*\"/\"ro.serialno\", \"@adb-serial\"/" \
-      ${3:+-e "s/\"imei\": \"\([0-9]*\)[0-9]\{3\}\"/\"imei\": \"\1$3\"/"} \
-      "$1" > "$copy"
+  # perl (always part of Debian) reads the whole file: a profile may break a pair over lines.
+  NAME="$2" SUFFIX="$3" perl -0pe '
+    s/"name":\s*"[^"]*"/"name": "$ENV{NAME}"/;
+    s/("ro\.serialno",\s*)"[^"]*"/$1"\@adb-serial"/;
+    s/"imei":\s*"([0-9]*)[0-9]{3}"/"imei": "$1$ENV{SUFFIX}"/ if length $ENV{SUFFIX};
+  ' "$1" > "$copy"
   phones+=("$copy")
 }
 phones=()
