@@ -187,7 +187,10 @@ QCoro::Task<> DeviceReport::_downloadReport()
         const QString target = folder.path + u'/' + name.path;
 
         const auto content = report::ReportContent::fromRecord(record, checks);
-        const report::PdfOutcome pdf = co_await QtConcurrent::run(report::buildReportPdf, content);
+        // The future is built outside the co_await expression: g++ 12 has mishandled
+        // temporaries built inside one.
+        QFuture<report::PdfOutcome> building = QtConcurrent::run(report::buildReportPdf, content);
+        const report::PdfOutcome pdf = co_await building;
         if (!pdf.error.isEmpty())
             throw ExportError(pdf.error);
         if (pdf.itemsLeftOut > 0)
