@@ -154,7 +154,7 @@ Item {
                 mouseClick(root, 5, 795)
             tryCompare(dialog, "visible", false)
             if (data.answer === "yes")
-                refreshSpy.wait(5000)
+                tryVerify(() => refreshSpy.count > 0, 5000, "refreshed after the deletion")
             else
                 wait(0)
             compare(labels(), data.remaining)

@@ -99,7 +99,8 @@ private slots:
         state.filterSearchResults("google");
         QSignalSpy refreshed(&state, &DeviceListPageState::refreshed);
         wait(state._deleteRecord(2));
-        QVERIFY(refreshed.wait(5000));
+        // The refresh may already have ended while the deletion was awaited.
+        QVERIFY(refreshed.size() > 0 || refreshed.wait(5000));
         QCOMPARE(s_lines, QStringList {"Debug: Delete item with id 2"});
         QCOMPARE(labels(state.filteredRecords()), (QStringList {"samsung Galaxy A12", "samsung Galaxy S21"}));
     }
