@@ -172,6 +172,12 @@ Item {
             verify(lines[0].startsWith("details {id: 1, manufacturer: samsung"))
             compare(lines[1], "device id :1")
             compare(lines[lines.length - 1], 'hardware chrcks: [{"camera":1},{"wifi":0}]')
+            // The report page opens above the list with this record and the checks just read.
+            tryCompare(stack, "depth", 3)
+            tryCompare(stack, "busy", false)
+            const details = stack.currentItem
+            compare(details.record.iemi, "111")
+            compare(details.report.chips.map(chip => chip.text), ["camera: Passed", "wifi: Failed"])
         }
 
         function test_broken_results_file_opens_nothing() {

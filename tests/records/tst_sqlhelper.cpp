@@ -26,6 +26,23 @@ qint64 scalar(const QString &path, const char *sql)
     return value;
 }
 
+// The statement that created a table, as SQLite keeps it.
+QString schemaOf(const QString &path, const char *table)
+{
+    sqlite3 *connection = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    QString sql;
+    if (sqlite3_prepare_v2(connection, "SELECT sql FROM sqlite_master WHERE name = ?", -1, &statement, nullptr)
+            == SQLITE_OK
+        && sqlite3_bind_text(statement, 1, table, -1, SQLITE_STATIC) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        sql = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(connection);
+    return sql;
+}
+
 void execute(const QString &path, const char *sql)
 {
     sqlite3 *connection = nullptr;
@@ -69,6 +86,9 @@ private slots:
         QCOMPARE(path, QDir(m_dir->path()).absoluteFilePath(QStringLiteral("databases/new_databasev2.db")));
         QCOMPARE(scalar(path, "PRAGMA user_version"), 1);
         QCOMPARE(scalar(path, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'info'"), 1);
+        QCOMPARE(schemaOf(path, "info"),
+                 "CREATE TABLE info(id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, manufacturer TEXT, model TEXT, "
+                 "iemi TEXT, sno TEXT, createdAt TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP)");
         QCOMPARE(wait(SqlHelper::getItems()).size(), 0);
     }
 
