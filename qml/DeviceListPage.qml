@@ -149,7 +149,9 @@ Page {
             width: parent.width
             height: body.height - y
             clip: true
-            spacing: 8
+            // Each row card sits 2 inside its slot (room for its shadow), so the cards
+            // themselves stand 8 apart.
+            spacing: 4
             model: listState.filteredRecords
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
