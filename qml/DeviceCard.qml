@@ -175,12 +175,14 @@ Item {
 
                 Divider {}
 
+                // Three columns evenly spaced: equal free space before, between and after them.
                 RowLayout {
+                    objectName: "figuresRow"
                     Layout.fillWidth: true
+                    spacing: 0
 
+                    Item { Layout.fillWidth: true }
                     ColumnLayout {
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
                         spacing: 4
                         MdmStatus {
                             Layout.alignment: Qt.AlignHCenter
@@ -188,10 +190,9 @@ Item {
                         }
                         Caption { text: "MDM" }
                     }
+                    Item { Layout.fillWidth: true }
 
                     ColumnLayout {
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
                         spacing: 4
                         Text {
                             Layout.alignment: Qt.AlignHCenter
@@ -205,10 +206,9 @@ Item {
                             text: card.shown("battery")
                         }
                     }
+                    Item { Layout.fillWidth: true }
 
                     ColumnLayout {
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
                         spacing: 4
                         Text {
                             objectName: "ram"
@@ -224,6 +224,7 @@ Item {
                         }
                         Caption { text: "RAM" }
                     }
+                    Item { Layout.fillWidth: true }
                 }
 
                 ColumnLayout {

@@ -24,7 +24,8 @@ Page {
 
     header: ToolBar {
         objectName: "appBar"
-        background: Rectangle { color: Theme.appBarBackground }
+        // This page's app bar takes the theme's background colour, not the app-bar default.
+        background: Rectangle { color: Theme.background }
 
         Row {
             anchors.right: parent.right

@@ -12,8 +12,9 @@ Rectangle {
     // The entry was clicked; the page opens the device list.
     signal deviceListRequested()
 
-    // The toolkit's default headline and body styles for the theme's brightness.
-    readonly property color defaultTextColour: Theme.dark ? "#ffffff" : "#dd000000"
+    // The toolkit's default headline and body styles for the theme's brightness, blended
+    // with the rest of the theme while it switches.
+    readonly property color defaultTextColour: Theme.blend(Qt.rgba(0, 0, 0, 0xdd / 255), Qt.rgba(1, 1, 1, 1))
 
     color: Theme.secondary
 

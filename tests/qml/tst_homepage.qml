@@ -123,8 +123,8 @@ Item {
         // Text on the background and icons on the primary colour follow the theme.
         function test_themeColours_data() {
             return [
-                { tag: "light", dark: false, onBackground: "#000000", onPrimary: "#ffffff" },
-                { tag: "dark", dark: true, onBackground: "#ffffff", onPrimary: "#000000" },
+                { tag: "light", dark: false, onBackground: "#000000", onPrimary: "#ffffff", appBar: "#e8f5e9" },
+                { tag: "dark", dark: true, onBackground: "#ffffff", onPrimary: "#000000", appBar: "#303030" },
             ]
         }
 
@@ -138,8 +138,54 @@ Item {
                       "waiting text " + waitingText.color)
             tryVerify(() => Qt.colorEqual(headerIcon.color, data.onPrimary), 2000,
                       "header icon " + headerIcon.color)
+            // The home page's app bar is in the theme's background colour.
+            tryVerify(() => Qt.colorEqual(page.header.background.color, data.appBar), 2000,
+                      "app bar " + page.header.background.color)
             if (AppState.isDarkMode)
                 AppState.toggleTheme()
+        }
+
+        // Half way through a switch every colour stands half way, the panel's texts too.
+        function test_themeSwitchBlendsThePanelTexts() {
+            const page = makePage(1000)
+            verify(!AppState.isDarkMode)
+            const before = Theme.mix
+            Theme.mix = 0.5
+            const label = findNamed(page, "navLabel")
+            const waitingText = findNamed(page, "waitingText")
+            fuzzyCompare(waitingText.color.r, 0.5, 0.01)
+            fuzzyCompare(label.color.r, 0.5, 0.01)
+            fuzzyCompare(findNamed(page, "headerLabel").color.r, 0.5, 0.01)
+            Theme.mix = before
+        }
+
+        // The MDM, battery and RAM columns of a card stand evenly spaced across it.
+        function test_cardFiguresEvenlySpaced_data() {
+            return [
+                { tag: "one column", width: 599 },
+                { tag: "three columns", width: 1400 },
+            ]
+        }
+
+        function test_cardFiguresEvenlySpaced(data) {
+            const page = makePage(data.width)
+            page.homeState.showDevices([{ id: "QML-1", model: "Pixel", manufacturer: "Google",
+                                          mdm_status: "true", batterylevel: "level: 87", ram: "8.0 GB" }])
+            let row = null
+            tryVerify(() => (row = findNamed(page, "figuresRow")) !== null)
+            waitForRendering(page)
+            const columns = []
+            for (let i = 0; i < row.children.length; ++i)
+                if (row.children[i].children.length > 0)
+                    columns.push(row.children[i])
+            compare(columns.length, 3)
+            const gaps = [columns[0].x,
+                          columns[1].x - columns[0].x - columns[0].width,
+                          columns[2].x - columns[1].x - columns[1].width,
+                          row.width - columns[2].x - columns[2].width]
+            verify(gaps[0] > 0, "gaps " + gaps)
+            for (let g = 1; g < gaps.length; ++g)
+                fuzzyCompare(gaps[g], gaps[0], 1, "gaps " + gaps)
         }
 
         // The entry opens the device list on top; closing it shows the same home page again.
