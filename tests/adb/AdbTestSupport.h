@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -83,13 +84,14 @@ public:
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
+    // Replaces the file in one step: the fake polls its scenario files, and a file caught
+    // between truncation and writing would read as "no device" and end its followers.
     void write(const QString &name, const QByteArray &content) const
     {
         QDir(m_dir.path()).mkpath(QFileInfo(path(name)).path());
-        QFile file(path(name));
-        if (!file.open(QIODevice::WriteOnly))
+        QSaveFile file(path(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
             throw std::runtime_error("cannot write scenario file");
-        file.write(content);
     }
 
     // One shell.tsv answer; the texts are escaped for the fake's printf %b.
