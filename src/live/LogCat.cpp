@@ -1,5 +1,7 @@
 #include "LogCat.h"
 
+#include "OnWorker.h"
+
 #include "Console.h"
 #include "ProcessRunner.h"
 #include "ResultsFile.h"
@@ -7,7 +9,6 @@
 #include <QCoroFuture>
 #include <QDir>
 #include <QMetaMethod>
-#include <QPromise>
 #include <QStringDecoder>
 #include <QThreadPool>
 #include <string>
@@ -70,21 +71,6 @@ struct LogFollower {
     QStringDecoder errorDecoder{QStringDecoder::Utf8};
 };
 
-// Runs a file operation on the thread pool so the UI thread never waits on the disk.
-// The job returns its result by value; failures travel as ResultsFile::Error text.
-template <typename Result, typename Job>
-QFuture<Result> onWorker(Job job)
-{
-    auto promise = std::make_shared<QPromise<Result>>();
-    QFuture<Result> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, job = std::move(job)]() mutable {
-        promise->addResult(job());
-        promise->finish();
-    });
-    return future;
-}
-
 struct ReadResult {
     std::optional<QByteArray> content;
     QString error;
@@ -92,7 +78,7 @@ struct ReadResult {
 
 QFuture<ReadResult> readInBackground(const QString &path)
 {
-    return onWorker<ReadResult>([path] {
+    return runOnWorker<ReadResult>(*QThreadPool::globalInstance(), [path] {
         try {
             return ReadResult{ResultsFile::read(path), {}};
         } catch (const ResultsFile::Error &error) {
@@ -104,7 +90,7 @@ QFuture<ReadResult> readInBackground(const QString &path)
 // Gives the error text, empty on success.
 QFuture<QString> writeInBackground(const QString &path, const QByteArray &content)
 {
-    return onWorker<QString>([path, content] {
+    return runOnWorker<QString>(*QThreadPool::globalInstance(), [path, content] {
         try {
             ResultsFile::write(path, content);
             return QString();

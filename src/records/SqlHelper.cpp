@@ -1,9 +1,10 @@
 #include "SqlHelper.h"
 
+#include "OnWorker.h"
+
 #include <QCoroFuture>
 #include <QDir>
 #include <QFuture>
-#include <QPromise>
 #include <QThreadPool>
 #include <memory>
 #include <optional>
@@ -39,28 +40,6 @@ QThreadPool &worker()
     }();
     Q_UNUSED(configured);
     return pool;
-}
-
-// Runs job on the worker; its result or its exception comes back through the future.
-template <typename T, typename Job>
-QFuture<T> runOnWorker(Job job)
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    QFuture<T> future = promise->future();
-    promise->start();
-    worker().start([promise, job = std::move(job)]() mutable {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                job();
-            } else {
-                promise->addResult(job());
-            }
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
-    return future;
 }
 
 // Touched on the worker thread only.
@@ -234,7 +213,7 @@ void SqlHelper::initializeDatabaseFactory()
 
 QCoro::Task<QString> SqlHelper::db()
 {
-    QFuture<QString> done = runOnWorker<QString>([] {
+    QFuture<QString> done = runOnWorker<QString>(worker(), [] {
         connection();
         return s_path;
     });
@@ -244,7 +223,7 @@ QCoro::Task<QString> SqlHelper::db()
 QCoro::Task<qint64> SqlHelper::createItem(QString manufacturer, QString model, QString iemi, QString sno)
 {
     // Lookup and write are one job in one transaction: nothing can slip in between.
-    QFuture<qint64> done = runOnWorker<qint64>([=] {
+    QFuture<qint64> done = runOnWorker<qint64>(worker(), [=] {
         sqlite3 *db = connection();
         return inTransaction(db, "BEGIN IMMEDIATE", [&]() -> qint64 {
             if (const auto id = findRecord(db, iemi, sno)) {
@@ -265,7 +244,7 @@ QCoro::Task<qint64> SqlHelper::createItem(QString manufacturer, QString model, Q
 
 QCoro::Task<QList<DeviceRecord>> SqlHelper::getItems()
 {
-    QFuture<QList<DeviceRecord>> done = runOnWorker<QList<DeviceRecord>>([] {
+    QFuture<QList<DeviceRecord>> done = runOnWorker<QList<DeviceRecord>>(worker(), [] {
         static const QString kId = QStringLiteral("id"), kManufacturer = QStringLiteral("manufacturer"),
                              kModel = QStringLiteral("model"), kIemi = QStringLiteral("iemi"),
                              kSno = QStringLiteral("sno"), kCreatedAt = QStringLiteral("createdAt");
@@ -288,7 +267,7 @@ QCoro::Task<QList<DeviceRecord>> SqlHelper::getItems()
 
 QCoro::Task<int> SqlHelper::deleteItem(qint64 id)
 {
-    QFuture<int> done = runOnWorker<int>([id] {
+    QFuture<int> done = runOnWorker<int>(worker(), [id] {
         sqlite3 *db = connection();
         Statement remove(db, "DELETE FROM info WHERE id = ?");
         remove.bind(id);
@@ -300,7 +279,7 @@ QCoro::Task<int> SqlHelper::deleteItem(qint64 id)
 
 QCoro::Task<> SqlHelper::closeForTesting()
 {
-    QFuture<void> done = runOnWorker<void>([] {
+    QFuture<void> done = runOnWorker<void>(worker(), [] {
         if (s_connection)
             sqlite3_close_v2(s_connection);
         s_connection = nullptr;
