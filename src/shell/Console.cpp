@@ -2,24 +2,54 @@
 
 #include <QByteArray>
 #include <QMutex>
+
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#else
 #include <cstdio>
+#endif
 
 namespace console {
 namespace {
 QMutex g_mutex;
 Sink g_sink = nullptr;
+
+// Writes one finished line (it ends in '\n'). Called with g_mutex held.
+void writeLine(const QString &finished)
+{
+#ifdef Q_OS_WIN
+    // A GUI program on Windows has no standard error of its own, so every line also goes
+    // to the debugger output, where Qt's own messages go (readable with a debug viewer).
+    OutputDebugStringW(reinterpret_cast<const wchar_t *>(finished.utf16()));
+    // Standard error only when one was handed to us: a console, a file or a pipe.
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    if (error == nullptr || error == INVALID_HANDLE_VALUE)
+        return;
+    DWORD mode = 0;
+    DWORD written = 0;
+    if (GetConsoleMode(error, &mode)) {
+        WriteConsoleW(error, finished.utf16(), DWORD(finished.size()), &written, nullptr);
+    } else {
+        const QByteArray bytes = finished.toUtf8();
+        WriteFile(error, bytes.constData(), DWORD(bytes.size()), &written, nullptr);
+    }
+#else
+    const QByteArray bytes = finished.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+#endif
+}
 } // namespace
 
 void line(const QString &text)
 {
-    QByteArray bytes = text.toUtf8();
     // One console line stays one line even when a detail carries line ends.
-    bytes.replace('\r', ' ');
-    bytes.replace('\n', ' ');
-    bytes.append('\n');
+    QString finished = text;
+    finished.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    finished.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    finished.append(QLatin1Char('\n'));
     QMutexLocker lock(&g_mutex);
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
+    writeLine(finished);
     if (g_sink)
         g_sink(text);
 }
