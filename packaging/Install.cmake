@@ -1,0 +1,115 @@
+# Installation and packages.
+#
+# The program carries its QML, the icon font and the image asset as compiled-in resources, so
+# on Linux the binary is all it installs of itself; Qt and its QML modules come from the system.
+# On Windows, windeployqt puts Qt's libraries, plugins, QML modules and translations next to
+# the program at install time.
+
+include(GNUInstallDirs)
+
+install(TARGETS dellivorn-bench RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES
+    ${PROJECT_SOURCE_DIR}/assets/fonts/LICENSE-Apache-2.0.txt
+    ${PROJECT_SOURCE_DIR}/assets/fonts/README.md
+    DESTINATION ${CMAKE_INSTALL_DOCDIR}/fonts)
+
+if(UNIX AND NOT APPLE)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/dellivorn-bench.desktop
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  foreach(size 16 24 32 48 64 128 256)
+    install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/dellivorn-bench-${size}.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+        RENAME dellivorn-bench.png)
+  endforeach()
+  install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/dellivorn-bench.svg
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+if(WIN32)
+  # A GUI program: no console window opens with it. Console lines go to the debugger
+  # output (and to standard error when one is handed over).
+  set_target_properties(dellivorn-bench PROPERTIES WIN32_EXECUTABLE ON)
+  set(BENCH_ICON_ICO ${PROJECT_SOURCE_DIR}/assets/icons/dellivorn-bench.ico)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/dellivorn-bench.rc.in
+      ${PROJECT_BINARY_DIR}/dellivorn-bench.rc @ONLY)
+  target_sources(dellivorn-bench PRIVATE ${PROJECT_BINARY_DIR}/dellivorn-bench.rc)
+
+  # The MSVC runtime, next to the program.
+  set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION ${CMAKE_INSTALL_BINDIR})
+  include(InstallRequiredSystemLibraries)
+
+  # Libraries outside Qt (QCoro, libharu, zlib, libpng, ...) from vcpkg's bin folder.
+  set(bench_dll_dirs "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}")
+  if(DEFINED VCPKG_INSTALLED_DIR AND DEFINED VCPKG_TARGET_TRIPLET)
+    list(PREPEND bench_dll_dirs "${VCPKG_INSTALLED_DIR}/${VCPKG_TARGET_TRIPLET}/bin")
+  endif()
+  install(TARGETS dellivorn-bench
+      RUNTIME_DEPENDENCIES
+        PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-"
+        POST_EXCLUDE_REGEXES ".*[Ss]ystem32/.*\\.dll$"
+        DIRECTORIES ${bench_dll_dirs}
+      RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+  # Qt's libraries, plugins and the QML modules that the pages import.
+  find_program(WINDEPLOYQT_EXECUTABLE windeployqt
+      HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" "${QT6_INSTALL_PREFIX}/tools/Qt6/bin"
+      REQUIRED)
+  install(CODE "
+    execute_process(
+        COMMAND \"${WINDEPLOYQT_EXECUTABLE}\" --no-compiler-runtime
+                --qmldir \"${PROJECT_SOURCE_DIR}/qml\"
+                \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:dellivorn-bench>\"
+        COMMAND_ERROR_IS_FATAL ANY)
+  ")
+  # The Spanish texts of Qt's own controls are loaded per module (qtbase_es, qtdeclarative_es)
+  # from translations/ beside the program; windeployqt only writes merged catalogues.
+  foreach(catalogue qtbase qtdeclarative)
+    install(FILES "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS}/${catalogue}_es.qm"
+        DESTINATION ${CMAKE_INSTALL_BINDIR}/translations OPTIONAL)
+  endforeach()
+endif()
+
+# Packages: "cpack -G DEB" on Debian, "cpack -G NSIS" on Windows (from the build folder).
+set(CPACK_PACKAGE_NAME dellivorn-bench)
+set(CPACK_PACKAGE_VENDOR "Dellivorn")
+set(CPACK_PACKAGE_CONTACT "Dellivorn Bench developers <dev@bench.local>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Phone-testing bench: tests Android phones over adb")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Follows the Android phones plugged into the PC through adb, starts the companion test app on each, collects the test results from the phone's log, keeps a record of every tested phone in SQLite and exports a diagnostic report as PDF.")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY "Dellivorn Bench")
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# dpkg-shlibdeps finds the shared libraries; these are what it cannot see: the QML modules
+# the pages import and the translations of Qt's own controls (the Spanish texts).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qml6-module-qtqml, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-shapes, qml6-module-qtquick-dialogs, qml6-module-qtquick-window, qml6-module-qt-labs-folderlistmodel, qml6-module-qt5compat-graphicaleffects, qt6-translations-l10n")
+# adb is how the bench reaches the phones; a recommendation leaves room for the SDK's adb.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "adb")
+
+set(CPACK_NSIS_MUI_ICON "${PROJECT_SOURCE_DIR}/assets/icons/dellivorn-bench.ico")
+set(CPACK_NSIS_MUI_UNIICON "${PROJECT_SOURCE_DIR}/assets/icons/dellivorn-bench.ico")
+set(CPACK_NSIS_INSTALLED_ICON_NAME "${CMAKE_INSTALL_BINDIR}\\\\dellivorn-bench.exe")
+set(CPACK_NSIS_DISPLAY_NAME "Dellivorn Bench")
+set(CPACK_NSIS_PACKAGE_NAME "Dellivorn Bench")
+# The bench writes its database, results and reports below its working folder, and the
+# installation folder is not writable: the shortcut starts it in the user's documents.
+set(CPACK_NSIS_CREATE_ICONS_EXTRA "
+  CreateDirectory '$DOCUMENTS\\\\Dellivorn Bench'
+  SetOutPath '$DOCUMENTS\\\\Dellivorn Bench'
+  CreateShortCut '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\Dellivorn Bench.lnk' '$INSTDIR\\\\${CMAKE_INSTALL_BINDIR}\\\\dellivorn-bench.exe'
+  SetOutPath '$INSTDIR'
+")
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "
+  Delete '$SMPROGRAMS\\\\$START_MENU\\\\Dellivorn Bench.lnk'
+")
+
+if(WIN32)
+  set(CPACK_GENERATOR NSIS)
+else()
+  set(CPACK_GENERATOR DEB)
+endif()
+include(CPack)
