@@ -14,6 +14,8 @@ install(FILES
     DESTINATION ${CMAKE_INSTALL_DOCDIR}/fonts)
 
 if(UNIX AND NOT APPLE)
+  # The libraries come from the system: no run path into the installation prefix.
+  set_target_properties(dellivorn-bench PROPERTIES INSTALL_RPATH "")
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/dellivorn-bench.desktop
       DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   foreach(size 16 24 32 48 64 128 256)
