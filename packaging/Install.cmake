@@ -7,7 +7,9 @@
 
 include(GNUInstallDirs)
 
-install(TARGETS dellivorn-bench RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(NOT WIN32)
+  install(TARGETS dellivorn-bench RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 install(FILES
     ${PROJECT_SOURCE_DIR}/assets/fonts/LICENSE-Apache-2.0.txt
     ${PROJECT_SOURCE_DIR}/assets/fonts/README.md
@@ -41,7 +43,8 @@ if(WIN32)
   set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION ${CMAKE_INSTALL_BINDIR})
   include(InstallRequiredSystemLibraries)
 
-  # Libraries outside Qt (QCoro, libharu, zlib, libpng, ...) from vcpkg's bin folder.
+  # The program with the libraries it loads (QCoro, libharu, zlib, libpng, Qt, ...) from
+  # vcpkg's bin folder; system libraries stay where they are.
   set(bench_dll_dirs "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}")
   if(DEFINED VCPKG_INSTALLED_DIR AND DEFINED VCPKG_TARGET_TRIPLET)
     list(PREPEND bench_dll_dirs "${VCPKG_INSTALLED_DIR}/${VCPKG_TARGET_TRIPLET}/bin")
@@ -49,7 +52,7 @@ if(WIN32)
   install(TARGETS dellivorn-bench
       RUNTIME_DEPENDENCIES
         PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-"
-        POST_EXCLUDE_REGEXES ".*[Ss]ystem32/.*\\.dll$"
+        POST_EXCLUDE_REGEXES "[Ss][Yy][Ss][Tt][Ee][Mm]32/.*\\.[Dd][Ll][Ll]$"
         DIRECTORIES ${bench_dll_dirs}
       RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
