@@ -46,10 +46,10 @@ void writeWholeFile(const QString &path, const QByteArray &bytes)
         throw ExportError(QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString());
 }
 
-// The file work of the export runs on a worker; its ExportError comes back through the
-// future. (Futures are made here, not inside a co_await expression: g++ 12 has
+// The export's file work runs on workers; an ExportError comes back through the future.
+// (Futures are made by these functions, not inside a co_await expression: g++ 12 has
 // mishandled temporaries built inside one.)
-
+//
 // The dellivorn folder first, then the phone's folder inside it; a refused IMEI fails
 // after the dellivorn folder exists, as it did before the phone's folder was looked at.
 QFuture<void> makeFoldersInBackground(const QString &dellivorn, const report::PathChoice &folder)
