@@ -71,33 +71,26 @@ struct LogFollower {
     QStringDecoder errorDecoder{QStringDecoder::Utf8};
 };
 
-struct ReadResult {
-    std::optional<QByteArray> content;
-    QString error;
-};
-
-QFuture<ReadResult> readInBackground(const QString &path)
+// The existing file's content, read on a worker: nullopt when there is none. Throws
+// ResultsFile::Error.
+QFuture<std::optional<QByteArray>> readInBackground(const QString &path)
 {
-    return runOnWorker<ReadResult>(*QThreadPool::globalInstance(), [path] {
-        try {
-            return ReadResult{ResultsFile::read(path), {}};
-        } catch (const ResultsFile::Error &error) {
-            return ReadResult{std::nullopt, QString::fromUtf8(error.what())};
-        }
-    });
+    return runOnWorker<std::optional<QByteArray>>(*QThreadPool::globalInstance(),
+                                                  [path] { return ResultsFile::read(path); });
 }
 
-// Gives the error text, empty on success.
-QFuture<QString> writeInBackground(const QString &path, const QByteArray &content)
+// Throws ResultsFile::Error.
+QFuture<void> writeInBackground(const QString &path, const QByteArray &content)
 {
-    return runOnWorker<QString>(*QThreadPool::globalInstance(), [path, content] {
-        try {
-            ResultsFile::write(path, content);
-            return QString();
-        } catch (const ResultsFile::Error &error) {
-            return QString::fromUtf8(error.what());
-        }
-    });
+    return runOnWorker<void>(*QThreadPool::globalInstance(),
+                             [path, content] { ResultsFile::write(path, content); });
+}
+
+// The console detail of a failure: a content problem is one of the file already there.
+QString failureText(const ResultsFile::Error &error)
+{
+    const QString text = QString::fromUtf8(error.what());
+    return error.kind() == ResultsFile::Error::Kind::Content ? QStringLiteral("existing file: ") + text : text;
 }
 
 QStringList logcatArguments(const QString &id)
@@ -205,37 +198,28 @@ QCoro::Task<> LogCat::createJsonFile(QString id)
     // it holds when the merge runs is written.
     const std::shared_ptr<TestResultList> results = entry.value();
 
-    QString fileName;
+    const std::optional<QString> fileName = ResultsFile::fileName(id);
+    if (!fileName) {
+        fail(QStringLiteral("device ID cannot name a file: ") + id);
+        co_return;
+    }
+    const QString path = QDir::current().absoluteFilePath(*fileName);
+
+    QString failure;
     try {
-        fileName = ResultsFile::fileNameFor(id);
+        // (g++ 12 mishandles lambdas built inside a co_await expression, so the futures are
+        // made by plain functions and awaited as named values.)
+        QFuture<std::optional<QByteArray>> reading = readInBackground(path);
+        const std::optional<QByteArray> old = co_await reading;
+        const QByteArray content = ResultsFile::merge(old, *results);
+        QFuture<void> writing = writeInBackground(path, content);
+        co_await writing;
     } catch (const ResultsFile::Error &error) {
-        fail(QString::fromUtf8(error.what()));
+        failure = failureText(error);
+    }
+    if (!failure.isEmpty()) {
+        fail(failure);
         co_return;
     }
-    const QString path = QDir::current().absoluteFilePath(fileName);
-
-    // (g++ 12 mishandles lambdas built inside a co_await expression, so the futures are
-    // made by plain functions and awaited as named values.)
-    QFuture<ReadResult> reading = readInBackground(path);
-    const ReadResult old = co_await reading;
-    if (!old.error.isEmpty()) {
-        fail(old.error);
-        co_return;
-    }
-
-    QByteArray content;
-    try {
-        content = ResultsFile::merge(old.content, *results);
-    } catch (const ResultsFile::Error &error) {
-        fail(QString::fromUtf8(error.what()));
-        co_return;
-    }
-
-    QFuture<QString> writing = writeInBackground(path, content);
-    const QString writeError = co_await writing;
-    if (!writeError.isEmpty()) {
-        fail(writeError);
-        co_return;
-    }
-    console::line(QStringLiteral("JSON file updated: ") + fileName);
+    console::line(QStringLiteral("JSON file updated: ") + *fileName);
 }

@@ -38,8 +38,9 @@ public:
     // The listening side of the id's channel, created when the id has none.
     static ProgressBroadcaster *getProgressStream(const QString &id);
     static void stopLogCat(const QString &id);
-    // Merges the id's results into "logcat_results_<id>.json" in the working directory.
-    // Never throws: failures are console lines.
+    // Merges the id's results into its results file in the working directory
+    // ("logcat_results_<id>.json", see ResultsFile::fileName). The file is read and
+    // written on a worker. Failures are console lines.
     static QCoro::Task<> createJsonFile(QString id);
 
     static QHash<QString, ProgressBroadcaster *> _progressControllers;

@@ -158,21 +158,18 @@ void LogLines::handleResult(QByteArrayView text, LogReadOutcome &outcome)
                 + QStringLiteral(": ") + reason;
     };
 
-    if (jsonNestingDepth(text) > kMaxJsonDepth) {
-        skip(QStringLiteral("nested deeper than %1").arg(kMaxJsonDepth));
-        return;
-    }
     // Broken UTF-8 from the phone becomes U+FFFD instead of failing the whole result.
     QByteArray repaired;
     if (!text.isValidUtf8()) {
         repaired = QString::fromUtf8(text).toUtf8();
         text = repaired;
     }
-    TestResult result = TestResult::parse(text.begin(), text.end(), nullptr, false);
-    if (result.is_discarded()) {
-        skip(QStringLiteral("not valid JSON"));
+    boundedjson::Decoded decoded = boundedjson::decode(text, kMaxJsonDepth);
+    if (!decoded.ok()) {
+        skip(decoded.error);
         return;
     }
+    TestResult result = std::move(decoded.value);
     if (!result.is_object()) {
         skip(QStringLiteral("not a JSON object"));
         return;
@@ -196,40 +193,4 @@ void LogLines::carry(QByteArrayView bytes, LogReadOutcome &outcome)
     outcome.problems << QStringLiteral("Logcat line over %1 bytes cut short for device ID: ")
                             .arg(kMaxCarriedLineBytes)
             + m_deviceId;
-}
-
-int LogLines::jsonNestingDepth(QByteArrayView text)
-{
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        switch (c) {
-        case '"':
-            inString = true;
-            break;
-        case '{':
-        case '[':
-            deepest = std::max(deepest, ++depth);
-            break;
-        case '}':
-        case ']':
-            if (depth > 0)
-                --depth;
-            break;
-        default:
-            break;
-        }
-    }
-    return deepest;
 }

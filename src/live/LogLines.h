@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BoundedJson.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -34,7 +36,7 @@ public:
     // The longest unfinished line kept between reads; the rest of such a line is dropped.
     static constexpr qsizetype kMaxCarriedLineBytes = 1024 * 1024;
     // Deeper result objects are refused rather than parsed.
-    static constexpr int kMaxJsonDepth = 256;
+    static constexpr int kMaxJsonDepth = boundedjson::kMaxCheckDepth;
     static constexpr int kPointsPerResult = 5;
 
     explicit LogLines(QString deviceId = {});
@@ -47,10 +49,6 @@ public:
     int count() const { return m_count; }
     const std::shared_ptr<TestResultList> &results() const { return m_results; }
     qsizetype carriedBytes() const { return m_carry.size(); }
-
-    // The deepest nesting of objects and arrays in JSON text ({} is 1, {"a":[1]} is 2),
-    // skipping brackets inside strings. Cheap and safe on any input.
-    static int jsonNestingDepth(QByteArrayView text);
 
 private:
     void handleLine(QByteArrayView line, LogReadOutcome &outcome);

@@ -3,9 +3,48 @@
 #include "Console.h"
 #include "Detached.h"
 #include "DeviceListRules.h"
+#include "OnWorker.h"
+#include "ResultsFile.h"
 
-#include <QFile>
+#include <QCoroFuture>
+#include <QDir>
 #include <QPointer>
+#include <QThreadPool>
+
+namespace {
+
+// A results file as read on a worker.
+struct ChecksFile {
+    std::optional<QByteArray> text; // nullopt: there is no file
+    HardwareCheckList checks;
+    QString invalid; // why the text is no results file; empty when checks hold it
+};
+
+// Reading and decoding both run on the worker: a hostile file may be megabytes.
+// Throws ResultsFile::Error when the file cannot be read or is too large to be ours.
+QFuture<ChecksFile> readChecksInBackground(const QString &path)
+{
+    return runOnWorker<ChecksFile>(*QThreadPool::globalInstance(), [path] {
+        ChecksFile file;
+        file.text = ResultsFile::read(path);
+        if (file.text) {
+            try {
+                file.checks = ResultsFile::decode(*file.text);
+            } catch (const ResultsFile::Error &error) {
+                file.invalid = QString::fromUtf8(error.what());
+            }
+        }
+        return file;
+    });
+}
+
+ResultsFile::Error invalidFile(const QString &fileName, const QString &why)
+{
+    return ResultsFile::Error(ResultsFile::Error::Kind::Content,
+                              QStringLiteral("Invalid results file ") + fileName + QStringLiteral(": ") + why);
+}
+
+} // namespace
 
 DeviceListPageState::DeviceListPageState(QObject *parent)
     : QObject(parent)
@@ -45,31 +84,43 @@ QCoro::Task<> DeviceListPageState::_refreshList()
 
 QCoro::Task<HardwareCheckList> DeviceListPageState::_loadHardwareChecks(QString serial)
 {
-    const std::optional<QString> fileName = devicelist::resultsFileName(serial);
-    if (!fileName)
-        throw devicelist::ResultsFileError("Refused results file for serial: " + serial.toStdString());
+    QPointer<DeviceListPageState> self(this);
+    const std::optional<QString> fileName = ResultsFile::fileName(serial);
+    if (!fileName) {
+        throw ResultsFile::Error(ResultsFile::Error::Kind::Content,
+                                 QStringLiteral("Refused results file for serial: ") + serial);
+    }
     console::line(QStringLiteral(" fileName:") + *fileName);
 
-    QFile file(*fileName);
-    if (!file.exists()) {
+    QFuture<ChecksFile> reading = readChecksInBackground(QDir::current().absoluteFilePath(*fileName));
+    ChecksFile file;
+    std::optional<ResultsFile::Error> failure;
+    try {
+        file = co_await reading;
+    } catch (const ResultsFile::Error &error) {
+        failure = error;
+    }
+    // Closed meanwhile: no page is left to open a report from.
+    if (!self)
+        co_return HardwareCheckList {};
+    if (failure && failure->kind() == ResultsFile::Error::Kind::Io) {
+        throw ResultsFile::Error(ResultsFile::Error::Kind::Io, QStringLiteral("Cannot read results file ") + *fileName
+                                                                       + QStringLiteral(": ")
+                                                                       + QString::fromUtf8(failure->what()));
+    }
+    if (failure)
+        throw invalidFile(*fileName, QString::fromUtf8(failure->what()));
+
+    if (!file.text) {
         m_hardwareChecks = HardwareCheckList {};
         co_return *m_hardwareChecks;
     }
-    if (!file.open(QIODevice::ReadOnly))
-        throw devicelist::ResultsFileError("Cannot read results file " + fileName->toStdString() + ": "
-                                           + file.errorString().toStdString());
-    const QByteArray text = file.readAll();
-    console::line(QStringLiteral(" json content :") + QString::fromUtf8(text));
-
-    HardwareCheckList checks;
-    try {
-        checks = devicelist::parseHardwareChecks(text);
-    } catch (const devicelist::ResultsFileError &error) {
-        throw devicelist::ResultsFileError("Invalid results file " + fileName->toStdString() + ": " + error.what());
-    }
-    m_hardwareChecks = checks;
-    console::line(QStringLiteral("hardwarecheck 1 :") + devicelist::printedChecks(checks));
-    co_return checks;
+    console::line(QStringLiteral(" json content :") + QString::fromUtf8(*file.text));
+    if (!file.invalid.isEmpty())
+        throw invalidFile(*fileName, file.invalid);
+    m_hardwareChecks = file.checks;
+    console::line(QStringLiteral("hardwarecheck 1 :") + devicelist::printedChecks(file.checks));
+    co_return std::move(file.checks);
 }
 
 QCoro::Task<> DeviceListPageState::_deleteRecord(qint64 id)

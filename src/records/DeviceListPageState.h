@@ -34,9 +34,10 @@ public:
 
     // Reads all records and shows them all, whatever the search text.
     QCoro::Task<> _refreshList();
-    // Reads the results file of this serial into hardwareChecks; a missing file gives
-    // no checks. Throws devicelist::ResultsFileError for a refused serial or a file
-    // that is not an array of objects, leaving hardwareChecks as it was.
+    // Reads the results file of this serial into hardwareChecks, on a worker; a missing
+    // file gives no checks. Throws ResultsFile::Error for a refused serial, a file that
+    // cannot be read, or one that is no results file (too large, too deep, a NUL byte,
+    // not an array of objects), leaving hardwareChecks as it was.
     QCoro::Task<HardwareCheckList> _loadHardwareChecks(QString serial);
     QCoro::Task<> _deleteRecord(qint64 id);
     QCoro::Task<> _openDetails(QVariantMap record);

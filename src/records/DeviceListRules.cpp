@@ -46,35 +46,7 @@ QString printedRecord(const DeviceRecord &record)
 
 QString printedChecks(const HardwareCheckList &checks)
 {
-    return QString::fromStdString(HardwareCheck(checks).dump());
-}
-
-std::optional<QString> resultsFileName(const QString &serial)
-{
-    // The serial comes from the phone: anything that could make the name a path is refused.
-    if (serial.contains(QLatin1Char('/')) || serial.contains(QLatin1Char('\\')) || serial.contains(QChar(0)))
-        return std::nullopt;
-    return QStringLiteral("logcat_results_") + serial + QStringLiteral(".json");
-}
-
-HardwareCheckList parseHardwareChecks(const QByteArray &text)
-{
-    HardwareCheck document;
-    try {
-        document = HardwareCheck::parse(text.constData(), text.constData() + text.size());
-    } catch (const HardwareCheck::exception &error) {
-        throw ResultsFileError(std::string("not valid JSON: ") + error.what());
-    }
-    if (!document.is_array())
-        throw ResultsFileError("the top level is not an array");
-    HardwareCheckList checks;
-    checks.reserve(document.size());
-    for (auto &element : document) {
-        if (!element.is_object())
-            throw ResultsFileError("an element is not an object: " + element.dump());
-        checks.push_back(std::move(element));
-    }
-    return checks;
+    return QString::fromStdString(HardwareCheck(checks).dump(-1, ' ', false, HardwareCheck::error_handler_t::replace));
 }
 
 } // namespace devicelist

@@ -3,11 +3,8 @@
 #include "HardwareCheck.h"
 #include "SqlHelper.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QString>
-#include <optional>
-#include <stdexcept>
 
 // What the device list page shows and how it searches, as pure functions.
 namespace devicelist {
@@ -30,18 +27,5 @@ QList<int> matchingRows(const QList<QString> &searchKeys, const QString &query);
 QString printedRecord(const DeviceRecord &record);
 // A check list as compact JSON: [{"camera":1},{"wifi":0}].
 QString printedChecks(const HardwareCheckList &checks);
-
-// A results file that cannot be used, or a serial that names no file of ours.
-class ResultsFileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// "logcat_results_" + serial + ".json" in the working directory. A serial that would
-// take the name out of it (a path separator, a NUL) is refused: no value.
-std::optional<QString> resultsFileName(const QString &serial);
-// Decodes a results file: a JSON array of objects, order and value types kept.
-// Throws ResultsFileError for anything else.
-HardwareCheckList parseHardwareChecks(const QByteArray &text);
 
 } // namespace devicelist

@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "Detached.h"
+#include "OnWorker.h"
 #include "PdfReportWriter.h"
 #include "ReportContent.h"
 #include "ReportFolder.h"
@@ -14,7 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QtConcurrent>
+#include <QPointer>
+#include <QThreadPool>
 #include <stdexcept>
 
 namespace {
@@ -42,6 +44,33 @@ void writeWholeFile(const QString &path, const QByteArray &bytes)
         throw ExportError(QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString());
     if (file.write(bytes) != bytes.size() || !file.flush())
         throw ExportError(QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString());
+}
+
+// The export's file work runs on workers; an ExportError comes back through the future.
+// (Futures are made by these functions, not inside a co_await expression: g++ 12 has
+// mishandled temporaries built inside one.)
+//
+// The dellivorn folder first, then the phone's folder inside it; a refused IMEI fails
+// after the dellivorn folder exists, as it did before the phone's folder was looked at.
+QFuture<void> makeFoldersInBackground(const QString &dellivorn, const report::PathChoice &folder)
+{
+    return runOnWorker<void>(*QThreadPool::globalInstance(), [dellivorn, folder] {
+        ensureFolder(dellivorn);
+        if (!folder.ok())
+            throw ExportError(folder.error);
+        ensureFolder(folder.path);
+    });
+}
+
+QFuture<report::PdfOutcome> buildPdfInBackground(const report::ReportContent &content)
+{
+    return runOnWorker<report::PdfOutcome>(*QThreadPool::globalInstance(),
+                                           [content] { return report::buildReportPdf(content); });
+}
+
+QFuture<void> writeInBackground(const QString &path, const QByteArray &bytes)
+{
+    return runOnWorker<void>(*QThreadPool::globalInstance(), [path, bytes] { writeWholeFile(path, bytes); });
 }
 
 QVariantMap item(const QString &kind, const QString &text, const QString &icon = {}, int iconSize = 0)
@@ -160,17 +189,20 @@ void DeviceReport::rejectSaveDialog()
 
 QCoro::Task<> DeviceReport::_downloadReport()
 {
-    // The export works on its own copies: it runs on if the page is closed meanwhile.
+    // The export works on its own copies: once the save dialog has answered, it runs on
+    // if the page is closed meanwhile.
+    QPointer<DeviceReport> self(this);
     const QVariantMap record = m_record;
     const HardwareCheckList checks = m_checks;
     const FileOpener opener = m_opener;
     try {
         const QString workingDir = QDir::currentPath();
-        ensureFolder(report::dellivornFolder(workingDir));
         const report::PathChoice folder = report::reportFolder(workingDir, record.value(QStringLiteral("iemi")));
-        if (!folder.ok())
-            throw ExportError(folder.error);
-        ensureFolder(folder.path);
+        QFuture<void> making = makeFoldersInBackground(report::dellivornFolder(workingDir), folder);
+        co_await making;
+        // Closed while the folders were made: there is no page left to ask for a name.
+        if (!self)
+            co_return;
 
         // Listen before asking, so an answer given at once is not missed.
         auto answer = qCoro(this, &DeviceReport::saveDialogClosed);
@@ -187,16 +219,15 @@ QCoro::Task<> DeviceReport::_downloadReport()
         const QString target = folder.path + u'/' + name.path;
 
         const auto content = report::ReportContent::fromRecord(record, checks);
-        // The future is built outside the co_await expression: g++ 12 has mishandled
-        // temporaries built inside one.
-        QFuture<report::PdfOutcome> building = QtConcurrent::run(report::buildReportPdf, content);
+        QFuture<report::PdfOutcome> building = buildPdfInBackground(content);
         const report::PdfOutcome pdf = co_await building;
         if (!pdf.error.isEmpty())
             throw ExportError(pdf.error);
         if (pdf.itemsLeftOut > 0)
             console::line(QStringLiteral("Report page full, items left out: ") + QString::number(pdf.itemsLeftOut));
 
-        writeWholeFile(target, pdf.bytes);
+        QFuture<void> writing = writeInBackground(target, pdf.bytes);
+        co_await writing;
         console::line(QStringLiteral("Report downloaded to ") + QDir::toNativeSeparators(target));
         if (opener)
             opener(target);

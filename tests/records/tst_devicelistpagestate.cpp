@@ -1,13 +1,16 @@
 #include "DeviceListPageState.h"
 #include "DeviceListRules.h"
+#include "ResultsFile.h"
 #include "Console.h"
 #include "SqlHelper.h"
 #include "Wait.h"
+#include "WorkerHold.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 
 using testing::wait;
@@ -133,6 +136,7 @@ private slots:
         QTest::newRow("truncated JSON") << "BAD1" << "truncated.json";
         QTest::newRow("object at the top") << "BAD2" << "object_top.json";
         QTest::newRow("number element") << "BAD3" << "number_element.json";
+        QTest::newRow("NUL after the array") << "BAD4" << "nul_after_array.json";
         QTest::newRow("serial leaving the folder") << "../R58N12ABCDE" << "";
     }
     void loadChecksRefused()
@@ -150,7 +154,7 @@ private slots:
         DeviceListPageState state;
         QCOMPARE(wait(state._loadHardwareChecks("R58N12ABCDE")).size(), size_t(5));
 
-        QVERIFY_THROWS_EXCEPTION(devicelist::ResultsFileError, wait(state._loadHardwareChecks(serial)));
+        QVERIFY_THROWS_EXCEPTION(ResultsFile::Error, wait(state._loadHardwareChecks(serial)));
         QCOMPARE(state.hardwareChecks()->size(), size_t(5));
     }
 
@@ -172,28 +176,104 @@ private slots:
         QCOMPARE(s_lines.last(), "hardware chrcks: " + devicelist::printedChecks(checks));
     }
 
-    // A broken results file or a refused serial opens no report; the page goes on.
+    // A broken or hostile results file, or a refused serial, opens no report: one console
+    // line says why, and the page goes on.
     void viewDetailsRefused_data()
     {
         QTest::addColumn<int>("row");
-        QTest::newRow("broken file") << 1;
-        QTest::newRow("refused serial") << 2;
+        QTest::addColumn<QByteArray>("content"); // of the second record's file
+        QTest::addColumn<qint64>("size");        // > 0: the file is grown to this size instead
+        QTest::addColumn<QString>("line");
+
+        const QString invalid = QStringLiteral("Invalid results file logcat_results_28021FDH2000.json: ");
+        QFile truncated(QStringLiteral(TEST_FIXTURES_DIR "/records/truncated.json"));
+        QVERIFY(truncated.open(QIODevice::ReadOnly));
+        QFile nul(QStringLiteral(TEST_FIXTURES_DIR "/records/nul_after_array.json"));
+        QVERIFY(nul.open(QIODevice::ReadOnly));
+        // About 150 KB; parsing, printing or copying it level by level would overflow the stack.
+        const QByteArray deep = "[{\"a\":" + QByteArray(70000, '[') + QByteArray(70000, ']') + "}]";
+
+        QTest::newRow("broken file") << 1 << truncated.readAll() << qint64(0) << invalid + "not valid JSON: ";
+        QTest::newRow("NUL after the array") << 1 << nul.readAll() << qint64(0)
+                                             << invalid + "not valid JSON: NUL byte at offset 12";
+        QTest::newRow("nested 70000 deep") << 1 << deep << qint64(0) << invalid + "nested deeper than 257 levels";
+        QTest::newRow("larger than the limit") << 1 << QByteArray() << qint64(ResultsFile::kMaxFileBytes + 1)
+                                               << invalid + "larger than 16777216 bytes";
+        QTest::newRow("refused serial") << 2 << QByteArray() << qint64(0)
+                                        << "Refused results file for serial: ../secret";
     }
     void viewDetailsRefused()
     {
         QFETCH(int, row);
-        copyFixture("truncated.json", "logcat_results_28021FDH2000.json");
+        QFETCH(QByteArray, content);
+        QFETCH(qint64, size);
+        QFETCH(QString, line);
+        QFile file(QStringLiteral("logcat_results_28021FDH2000.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+        if (size > 0)
+            QVERIFY(file.resize(size));
+        file.close();
+
         DeviceListPageState state;
         wait(state._refreshList());
         QSignalSpy ready(&state, &DeviceListPageState::detailsReady);
         state.viewDetails(state.allRecords()[row]);
         QTRY_VERIFY(!s_lines.isEmpty() && !s_lines.last().startsWith(" fileName:")
-                    && !s_lines.last().startsWith("details ") && !s_lines.last().startsWith("device id :"));
-        QVERIFY(s_lines.last().startsWith(row == 1 ? "Invalid results file logcat_results_28021FDH2000.json: "
-                                                   : "Refused results file for serial: ../secret"));
+                    && !s_lines.last().startsWith("details ") && !s_lines.last().startsWith("device id :")
+                    && !s_lines.last().startsWith(" json content :"));
+        QVERIFY2(s_lines.last().startsWith(line), qPrintable(s_lines.last().left(200)));
+        for (const QString &printed : std::as_const(s_lines))
+            QVERIFY(!printed.startsWith("hardwarecheck 1 :") && !printed.startsWith("hardware chrcks: "));
         QCOMPARE(ready.size(), 0);
+        QVERIFY(!state.hardwareChecks());
+
+        // The page goes on: another record still opens its report.
         state.filterSearchResults("galaxy");
         QCOMPARE(state.model()->rowCount(), 2);
+        copyFixture("logcat_results_R58N12ABCDE.json", "logcat_results_R58N12ABCDE.json");
+        state.viewDetails(state.allRecords()[0]);
+        QTRY_COMPARE(ready.size(), 1);
+        QCOMPARE(ready[0][1].value<HardwareCheckList>().size(), size_t(5));
+    }
+
+    // The file is read on a worker: only the file name is written before the call returns.
+    void fileReadOffTheUiThread()
+    {
+        copyFixture("logcat_results_R58N12ABCDE.json", "logcat_results_R58N12ABCDE.json");
+        DeviceListPageState state;
+        wait(state._refreshList());
+        s_lines.clear();
+        QSignalSpy ready(&state, &DeviceListPageState::detailsReady);
+        testing::WorkerHold hold;
+        state.viewDetails(state.allRecords().first());
+        QCoreApplication::processEvents();
+        QCOMPARE(s_lines.size(), 3);
+        QCOMPARE(s_lines.last(), " fileName:logcat_results_R58N12ABCDE.json");
+        hold.release();
+        QVERIFY(ready.wait(5000));
+        QCOMPARE(s_lines.size(), 6);
+    }
+
+    // A page closed while its file is read opens nothing and keeps nothing.
+    void pageClosedWhileReading()
+    {
+        copyFixture("logcat_results_R58N12ABCDE.json", "logcat_results_R58N12ABCDE.json");
+        auto state = std::make_unique<DeviceListPageState>();
+        wait(state->_refreshList());
+        s_lines.clear();
+        bool opened = false;
+        connect(state.get(), &DeviceListPageState::detailsReady, this, [&opened] { opened = true; });
+        testing::WorkerHold hold;
+        state->viewDetails(state->allRecords().first());
+        state.reset();
+        hold.release();
+        // Let the worker end and its result reach the (now ownerless) load.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!opened);
+        QCOMPARE(s_lines.last(), " fileName:logcat_results_R58N12ABCDE.json");
     }
 
 private:

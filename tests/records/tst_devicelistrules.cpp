@@ -1,5 +1,6 @@
 #include "CardFStyle.h"
 #include "DeviceListRules.h"
+#include "ResultsFile.h"
 
 #include <QTest>
 
@@ -98,58 +99,9 @@ private slots:
         r["id"] = qint64(7);
         QCOMPARE(printedRecord(r), QStringLiteral("{id: 7, manufacturer: samsung, model: Galaxy A12, iemi: 111, "
                                                   "sno: S1, createdAt: 2024-05-01 10:22:33}"));
-        const HardwareCheckList checks = parseHardwareChecks(R"([{"wifi":1},{"camera":"0"},{"nfc":-2.5}])");
+        const HardwareCheckList checks = ResultsFile::decode(R"([{"wifi":1},{"camera":"0"},{"nfc":-2.5}])");
         QCOMPARE(printedChecks(checks), QStringLiteral(R"([{"wifi":1},{"camera":"0"},{"nfc":-2.5}])"));
         QCOMPARE(printedChecks({}), QStringLiteral("[]"));
-    }
-
-    void resultsFileNames_data()
-    {
-        QTest::addColumn<QString>("serial");
-        QTest::addColumn<QString>("fileName"); // empty: refused
-        QTest::newRow("usual serial") << "R58N12ABCDE" << "logcat_results_R58N12ABCDE.json";
-        QTest::newRow("empty serial") << "" << "logcat_results_.json";
-        QTest::newRow("dots alone stay in the folder") << ".." << "logcat_results_...json";
-        QTest::newRow("parent folder") << "../../etc/x" << "";
-        QTest::newRow("windows parent folder") << "..\\..\\x" << "";
-        QTest::newRow("absolute path") << "/etc/passwd" << "";
-        QTest::newRow("sub folder") << "a/b" << "";
-        QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << "";
-    }
-    void resultsFileNames()
-    {
-        QFETCH(QString, serial);
-        QFETCH(QString, fileName);
-        QCOMPARE(resultsFileName(serial).value_or(QString()), fileName);
-    }
-
-    void parseKeepsOrderAndTypes()
-    {
-        const HardwareCheckList checks = parseHardwareChecks(R"([{"z":1},{"a":"1"},{"m":-1},{"b":true},{"c":null}])");
-        QCOMPARE(checks.size(), size_t(5));
-        QCOMPARE(checks[0].begin().key(), std::string("z"));
-        QVERIFY(checks[0]["z"].is_number_integer());
-        QVERIFY(checks[1]["a"].is_string());
-        QCOMPARE(checks[2]["m"].get<int>(), -1);
-        QVERIFY(checks[3]["b"].is_boolean());
-        QVERIFY(checks[4]["c"].is_null());
-        QVERIFY(parseHardwareChecks("[]").empty());
-    }
-
-    void parseRefusesOtherShapes_data()
-    {
-        QTest::addColumn<QByteArray>("text");
-        QTest::newRow("empty file") << QByteArray();
-        QTest::newRow("truncated") << QByteArray(R"([{"camera":1})");
-        QTest::newRow("object at the top") << QByteArray(R"({"camera":1})");
-        QTest::newRow("number element") << QByteArray(R"([{"camera":1},5])");
-        QTest::newRow("array element") << QByteArray(R"([[{"camera":1}]])");
-        QTest::newRow("invalid UTF-8") << QByteArray("[{\"c\xff\":1}]");
-    }
-    void parseRefusesOtherShapes()
-    {
-        QFETCH(QByteArray, text);
-        QVERIFY_THROWS_EXCEPTION(ResultsFileError, parseHardwareChecks(text));
     }
 
     void cardColors_data()

@@ -1,9 +1,12 @@
 #include "Console.h"
 #include "DeviceReport.h"
+#include "../records/WorkerHold.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QSignalSpy>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -263,6 +266,46 @@ private slots:
         // A refused IMEI never leads out of the dellivorn folder.
         QVERIFY(!QFileInfo::exists(work + QStringLiteral("/x")));
         QVERIFY(!QFileInfo::exists(QStringLiteral("/abs")));
+    }
+
+    // The folders are made on a worker: the call returns before the dialog is asked for,
+    // and the dialog comes once they exist.
+    void foldersMadeOffTheUiThread()
+    {
+        DeviceReport report;
+        report.setRecord(sampleRecord(QStringLiteral("351234567890123")));
+        QSignalSpy asked(&report, &DeviceReport::saveFileRequested);
+        testing::WorkerHold hold;
+        report.downloadReport();
+        QCoreApplication::processEvents();
+        QCOMPARE(asked.size(), 0);
+        QVERIFY(!QFileInfo::exists(m_work->path() + QStringLiteral("/dellivorn")));
+        hold.release();
+        QVERIFY(asked.wait(5000));
+        QVERIFY(QFileInfo(m_work->path() + QStringLiteral("/dellivorn/351234567890123")).isDir());
+        report.rejectSaveDialog();
+        QTRY_COMPARE(g_lines, QStringList{QStringLiteral("User canceled the save dialog")});
+    }
+
+    // A page closed while its folders are being made asks for nothing and writes nothing.
+    void pageClosedBeforeTheDialog()
+    {
+        auto report = std::make_unique<DeviceReport>();
+        report->setRecord(sampleRecord(QStringLiteral("351234567890123")));
+        bool asked = false;
+        connect(report.get(), &DeviceReport::saveFileRequested, this, [&asked] { asked = true; });
+        testing::WorkerHold hold;
+        report->downloadReport();
+        report.reset();
+        hold.release();
+        // Let the worker end and its result reach the (now ownerless) export.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(QFileInfo(m_work->path() + QStringLiteral("/dellivorn/351234567890123")).isDir());
+        QVERIFY(!asked);
+        QVERIFY(g_lines.isEmpty());
+        QVERIFY(filesBelow(m_work->path()).isEmpty());
     }
 };
 

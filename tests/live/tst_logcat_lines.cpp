@@ -62,8 +62,6 @@ private slots:
     void sameResultWhateverTheReadSize();
     void overlongLineKeepsItsHeadAndIsReportedOnce();
     void overlongLineDoesNotSpoilTheNextLine();
-    void nestingDepth_data();
-    void nestingDepth();
 };
 
 void TestLogcatLines::reads_data()
@@ -140,6 +138,16 @@ void TestLogcatLines::reads_data()
             << QStringList{QString::fromLatin1(nested(255))} << 0;
     QTest::newRow("too deep is skipped") << Reads{resultLine(nested(256)) + gps} << false
                                          << Counts{5} << 5 << QStringList{R"({"gps":-1})"} << 1;
+    // The parser alone would stop at the NUL and take {"wifi":1} as the whole text.
+    QTest::newRow("NUL inside the result text makes it invalid")
+            << Reads{resultLine(QByteArray("{\"wifi\":1}") + '\0' + QByteArray("garbage}")) + gps} << false
+            << Counts{5} << 5 << QStringList{R"({"gps":-1})"} << 1;
+    QTest::newRow("NUL inside a string makes it invalid")
+            << Reads{resultLine(QByteArray("{\"wifi\":\"a") + '\0' + QByteArray("b\"}")) + gps} << false
+            << Counts{5} << 5 << QStringList{R"({"gps":-1})"} << 1;
+    QTest::newRow("NUL after the last brace is not part of the result")
+            << Reads{resultLine(QByteArray("{\"wifi\":1}") + '\0')} << false << Counts{5} << 5
+            << QStringList{R"({"wifi":1})"} << 0;
     QTest::newRow("tag without an object is no result")
             << Reads{resultLine("starting checks") + resultLine("[1,2]") + gps} << false
             << Counts{5} << 5 << QStringList{R"({"gps":-1})"} << 0;
@@ -251,26 +259,5 @@ void TestLogcatLines::overlongLineDoesNotSpoilTheNextLine()
     QCOMPARE(again.problems.size(), 1);
 }
 
-void TestLogcatLines::nestingDepth_data()
-{
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<int>("depth");
-    QTest::newRow("flat object") << QByteArray(R"({"a":1})") << 1;
-    QTest::newRow("empty") << QByteArray() << 0;
-    QTest::newRow("array in object") << QByteArray(R"({"a":[1,{"b":2}]})") << 3;
-    QTest::newRow("siblings do not add up") << QByteArray(R"({"a":[1],"b":[2],"c":{}})") << 2;
-    QTest::newRow("brackets in strings") << QByteArray(R"({"a":"[[[{{{"})") << 1;
-    QTest::newRow("escaped quote keeps the string open") << QByteArray(R"({"a":"\"[[[","b":1})") << 1;
-    QTest::newRow("escaped backslash closes the string") << QByteArray(R"({"a":"\\",[[1]]})") << 3;
-    QTest::newRow("stray closers") << QByteArray("]]}}{") << 1;
-}
-
-void TestLogcatLines::nestingDepth()
-{
-    QFETCH(QByteArray, text);
-    QFETCH(int, depth);
-    QCOMPARE(LogLines::jsonNestingDepth(text), depth);
-}
-
 QTEST_GUILESS_MAIN(TestLogcatLines)
-#include "test_logcat_lines.moc"
+#include "tst_logcat_lines.moc"

@@ -50,19 +50,13 @@ private slots:
     void init();
     void cleanup();
 
-    void merge_data();
-    void merge();
-    void mergeRefusesBadOldContent_data();
-    void mergeRefusesBadOldContent();
-    void fileName_data();
-    void fileName();
-
     void createJsonFile_data();
     void createJsonFile();
     void createJsonFileWithoutResults();
     void createJsonFileRefusesIdLeavingTheFolder_data();
     void createJsonFileRefusesIdLeavingTheFolder();
     void resultsNameTakenByAFolder();
+    void oversizedOldFileStays();
 
 private:
     std::optional<QTemporaryDir> m_dir;
@@ -87,107 +81,6 @@ void TestLogcatResultsFile::cleanup()
     LogCat::testResults.clear();
 }
 
-void TestLogcatResultsFile::merge_data()
-{
-    QTest::addColumn<bool>("hasOldFile");
-    QTest::addColumn<QByteArray>("oldContent");
-    QTest::addColumn<QByteArray>("results");
-    QTest::addColumn<QByteArray>("expected");
-
-    QTest::newRow("old names first, new ones after, new values win")
-            << true << QByteArray(R"([{"a":1},{"b":0}])") << QByteArray(R"([{"b":1,"c":-1}])")
-            << QByteArray(R"([{"a":1},{"b":1},{"c":-1}])");
-    QTest::newRow("no file, no results") << false << QByteArray() << QByteArray("[]")
-                                         << QByteArray("[]");
-    QTest::newRow("no results rewrite the old file compactly")
-            << true << QByteArray("[ {\"b\" : 0},\n  {\"a\" : 1} ]\n") << QByteArray("[]")
-            << QByteArray(R"([{"b":0},{"a":1}])");
-    QTest::newRow("later result wins, first-seen order kept")
-            << false << QByteArray() << QByteArray(R"([{"gps":0,"wifi":1},{"nfc":-2},{"gps":1}])")
-            << QByteArray(R"([{"gps":1},{"wifi":1},{"nfc":-2}])");
-    QTest::newRow("old objects with several members are split")
-            << true << QByteArray(R"([{"z":1,"y":0},{"x":-1}])") << QByteArray(R"([{"y":1}])")
-            << QByteArray(R"([{"z":1},{"y":1},{"x":-1}])");
-    QTest::newRow("repeated names in the old file keep their first place")
-            << true << QByteArray(R"([{"a":0},{"b":0},{"a":1}])") << QByteArray("[]")
-            << QByteArray(R"([{"a":1},{"b":0}])");
-    QTest::newRow("value types are written as read")
-            << false << QByteArray()
-            << QByteArray(R"([{"int":1,"double":1.0,"text":"1","bool":true,"neg":-2,"null":null,"half":0.5,"obj":{"k":[1,"2"]}}])")
-            << QByteArray(R"([{"int":1},{"double":1.0},{"text":"1"},{"bool":true},{"neg":-2},{"null":null},{"half":0.5},{"obj":{"k":[1,"2"]}}])");
-    QTest::newRow("value types from the old file survive too")
-            << true << QByteArray(R"([{"d":1.0},{"t":"1"},{"i":1},{"f":false}])") << QByteArray("[]")
-            << QByteArray(R"([{"d":1.0},{"t":"1"},{"i":1},{"f":false}])");
-    QTest::newRow("non-ASCII names and values stay UTF-8")
-            << true << QByteArray(R"([{"cámara":"sí"}])") << QByteArray(R"([{"señal":"✓"}])")
-            << QByteArray(R"([{"cámara":"sí"},{"señal":"✓"}])");
-    QTest::newRow("empty old array") << true << QByteArray("[]") << QByteArray(R"([{"a":1}])")
-                                     << QByteArray(R"([{"a":1}])");
-}
-
-void TestLogcatResultsFile::merge()
-{
-    QFETCH(bool, hasOldFile);
-    QFETCH(QByteArray, oldContent);
-    QFETCH(QByteArray, results);
-    QFETCH(QByteArray, expected);
-    const std::optional<QByteArray> old = hasOldFile ? std::optional(oldContent) : std::nullopt;
-    QCOMPARE(ResultsFile::merge(old, *resultsFrom(results)), expected);
-}
-
-void TestLogcatResultsFile::mergeRefusesBadOldContent_data()
-{
-    QTest::addColumn<QByteArray>("oldContent");
-    QTest::addColumn<QString>("error");
-    QTest::newRow("object at top level") << QByteArray(R"({"a":1})") << "not a JSON array";
-    QTest::newRow("element not an object") << QByteArray(R"([{"a":1},2])") << "not an object";
-    QTest::newRow("invalid JSON") << QByteArray(R"([{"a":1},)") << "not valid JSON";
-    QTest::newRow("empty file") << QByteArray() << "not valid JSON";
-    QTest::newRow("invalid UTF-8") << QByteArray("[{\"a\":\"\xff\"}]") << "not valid JSON";
-    QTest::newRow("absurdly deep")
-            << QByteArray(100000, '[') + QByteArray(100000, ']') << "nested too deeply";
-}
-
-void TestLogcatResultsFile::mergeRefusesBadOldContent()
-{
-    QFETCH(QByteArray, oldContent);
-    QFETCH(QString, error);
-    try {
-        ResultsFile::merge(oldContent, *resultsFrom(R"([{"b":1}])"));
-        QFAIL("merge accepted bad content");
-    } catch (const ResultsFile::Error &e) {
-        QVERIFY2(QString::fromUtf8(e.what()).contains(error), e.what());
-    }
-}
-
-void TestLogcatResultsFile::fileName_data()
-{
-    QTest::addColumn<QString>("id");
-    QTest::addColumn<QString>("name"); // empty: refused
-    QTest::newRow("usb serial") << "R58N12ABCDE" << "logcat_results_R58N12ABCDE.json";
-    QTest::newRow("emulator") << "emulator-5554" << "logcat_results_emulator-5554.json";
-    QTest::newRow("network device") << "192.168.1.5:5555" << "logcat_results_192.168.1.5:5555.json";
-    QTest::newRow("empty id") << "" << "logcat_results_.json";
-    QTest::newRow("parent folder") << "../../etc/x" << "";
-    QTest::newRow("dots alone") << ".." << "";
-    QTest::newRow("slash") << "a/b" << "";
-    QTest::newRow("absolute") << "/tmp/x" << "";
-    QTest::newRow("backslash") << "..\\x" << "";
-    QTest::newRow("backslash alone") << "a\\b" << "";
-    QTest::newRow("nul") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << "";
-}
-
-void TestLogcatResultsFile::fileName()
-{
-    QFETCH(QString, id);
-    QFETCH(QString, name);
-    if (name.isEmpty()) {
-        QVERIFY_THROWS_EXCEPTION(ResultsFile::Error, ResultsFile::fileNameFor(id));
-    } else {
-        QCOMPARE(ResultsFile::fileNameFor(id), name);
-    }
-}
-
 void TestLogcatResultsFile::createJsonFile_data()
 {
     QTest::addColumn<QByteArray>("oldContent"); // "<missing>": no file
@@ -204,11 +97,19 @@ void TestLogcatResultsFile::createJsonFile_data()
             << "JSON file updated: logcat_results_dev-7.json";
     QTest::newRow("old file not an array stays byte for byte")
             << QByteArray("{\"a\": 1}\n") << QByteArray(R"([{"b":1}])") << QByteArray("{\"a\": 1}\n")
-            << "Error creating/updating JSON file: existing file is not a JSON array";
+            << "Error creating/updating JSON file: existing file: not a JSON array";
     QTest::newRow("old file with a bad element stays byte for byte")
             << QByteArray("[{\"a\": 1}, \"b\"]") << QByteArray(R"([{"b":1}])")
             << QByteArray("[{\"a\": 1}, \"b\"]")
-            << "Error creating/updating JSON file: existing file holds an element that is not an object";
+            << "Error creating/updating JSON file: existing file: element 2 is not an object";
+    const QByteArray deep = "[{\"a\":" + QByteArray(70000, '[') + QByteArray(70000, ']') + "}]";
+    QTest::newRow("old file nested 70000 deep stays byte for byte")
+            << deep << QByteArray(R"([{"b":1}])") << deep
+            << "Error creating/updating JSON file: existing file: nested deeper than 257 levels";
+    const QByteArray nul = QByteArray(R"([{"a":1}])") + '\0' + QByteArray("garbage");
+    QTest::newRow("old file with a NUL byte stays byte for byte")
+            << nul << QByteArray(R"([{"b":1}])") << nul
+            << "Error creating/updating JSON file: existing file: not valid JSON: NUL byte at offset 9";
 }
 
 void TestLogcatResultsFile::createJsonFile()
@@ -277,5 +178,21 @@ void TestLogcatResultsFile::resultsNameTakenByAFolder()
     QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
+void TestLogcatResultsFile::oversizedOldFileStays()
+{
+    const QString name = QStringLiteral("logcat_results_dev-9.json");
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(ResultsFile::kMaxFileBytes + 1));
+    file.close();
+    LogCat::testResults.insert(QStringLiteral("dev-9"), resultsFrom(R"([{"a":1}])"));
+
+    QCoro::waitFor(LogCat::createJsonFile(QStringLiteral("dev-9")));
+
+    QCOMPARE(g_console, QStringList{"Error creating/updating JSON file: existing file: larger than 16777216 bytes"});
+    QCOMPARE(QFileInfo(name).size(), ResultsFile::kMaxFileBytes + 1);
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{name});
+}
+
 QTEST_GUILESS_MAIN(TestLogcatResultsFile)
-#include "test_logcat_results_file.moc"
+#include "tst_logcat_results_file.moc"
