@@ -287,6 +287,21 @@ Page {
         // A click outside (or Escape) closes it as a no.
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         background: Rectangle { color: Theme.surface; radius: 8 }
+        // The title on the dialog's own surface, so no band of another colour stops
+        // short of its rounded edges.
+        header: Label {
+            objectName: "dialogTitle"
+            text: confirmDeletion.title
+            textFormat: Text.PlainText
+            elide: Label.ElideRight
+            padding: 24
+            bottomPadding: 0
+            font.bold: true
+            font.pixelSize: 16
+            color: Theme.onSurface
+            background: Rectangle { color: Theme.surface; radius: 8 }
+        }
+        Overlay.modal: DialogScrim {}
 
         Label {
             text: "Are you sure you want to delete this item?"

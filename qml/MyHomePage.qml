@@ -141,7 +141,15 @@ Page {
                                 cellWidth: width / page.columns
                                 cellHeight: (cellWidth - 16) / 0.65 + 20
                                 boundsBehavior: Flickable.StopAtBounds
-                                ScrollBar.vertical: ScrollBar {}
+                                // The grid reaches 16 past the box, so its bar sits on the
+                                // box's right edge, and stays shown while there is more to see.
+                                ScrollBar.vertical: ScrollBar {
+                                    objectName: "gridScrollBar"
+                                    parent: box
+                                    x: box.width - width
+                                    height: box.height
+                                    policy: grid.contentHeight > grid.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                                }
 
                                 delegate: Item {
                                     id: cell

@@ -188,6 +188,40 @@ Item {
                 fuzzyCompare(gaps[g], gaps[0], 1, "gaps " + gaps)
         }
 
+        // The grid's bar stands inside the box, shown while the cards do not all fit.
+        function test_gridScrollBarShownWhileTheGridScrolls_data() {
+            return [
+                { tag: "light, fits", dark: false, devices: 3, shown: false },
+                { tag: "light, scrolls", dark: false, devices: 4, shown: true },
+                { tag: "dark, scrolls", dark: true, devices: 8, shown: true },
+            ]
+        }
+
+        function test_gridScrollBarShownWhileTheGridScrolls(data) {
+            if (AppState.isDarkMode !== data.dark)
+                AppState.toggleTheme()
+            const page = makePage(1280)
+            const devices = []
+            for (let i = 0; i < data.devices; ++i)
+                devices.push({ id: "QML-" + i })
+            page.homeState.showDevices(devices)
+            const grid = findNamed(page, "deviceGrid")
+            const bar = grid.ScrollBar.vertical
+            const box = bar.parent
+            waitForRendering(page)
+            compare(grid.contentHeight > grid.height, data.shown)
+            tryCompare(bar.contentItem, "opacity", data.shown ? 1 : 0)
+            if (data.shown) {
+                verify(bar.visible)
+                verify(bar.x >= 0 && bar.x + bar.width <= box.width, "bar at " + bar.x + " in " + box.width)
+                verify(bar.height > 0 && bar.size < 1)
+                // The handle stands out from the box in either theme.
+                verify(!Qt.colorEqual(bar.contentItem.color, box.color))
+            }
+            if (AppState.isDarkMode)
+                AppState.toggleTheme()
+        }
+
         // The entry opens the device list on top; closing it shows the same home page again.
         function test_navigationOpensTheDeviceList() {
             RecordStoreTesting.useFreshWorkingDirectory()
