@@ -304,7 +304,7 @@ Page {
 
     // Asked before the chosen name replaces a file in the report folder; "No" goes back
     // to the save dialog, as a native dialog does.
-    Dialog {
+    YesNoDialog {
         id: replaceQuestion
         objectName: "replaceQuestion"
 
@@ -317,20 +317,10 @@ Page {
             open()
         }
 
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
         closePolicy: Popup.CloseOnEscape
         title: "Confirm Save As"
-        standardButtons: Dialog.Yes | Dialog.No
-        Overlay.modal: DialogScrim {}
-
-        Label {
-            objectName: "replaceText"
-            text: page.localPath(replaceQuestion.chosenFile).replace(/^.*[\\/]/, "") + " already exists in "
-                  + page.localPath(replaceQuestion.folder) + ".\nDo you want to replace it?"
-            textFormat: Text.PlainText
-        }
+        question: page.localPath(chosenFile).replace(/^.*[\\/]/, "") + " already exists in "
+                  + page.localPath(folder) + ".\nDo you want to replace it?"
 
         onAccepted: report.acceptSaveDialog(chosenFile)
         onRejected: {

@@ -269,7 +269,7 @@ Page {
         color: "#26000000"
     }
 
-    Dialog {
+    YesNoDialog {
         id: confirmDeletion
         objectName: "confirmDeletion"
 
@@ -280,55 +280,10 @@ Page {
             open()
         }
 
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
         title: "Confirm Deletion"
+        question: "Are you sure you want to delete this item?"
         // A click outside (or Escape) closes it as a no.
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        background: Rectangle { color: Theme.surface; radius: 8 }
-        // The title on the dialog's own surface, so no band of another colour stops
-        // short of its rounded edges.
-        header: Label {
-            objectName: "dialogTitle"
-            text: confirmDeletion.title
-            textFormat: Text.PlainText
-            elide: Label.ElideRight
-            padding: 24
-            bottomPadding: 0
-            font.bold: true
-            font.pixelSize: 16
-            color: Theme.onSurface
-            background: Rectangle { color: Theme.surface; radius: 8 }
-        }
-        Overlay.modal: DialogScrim {}
-
-        Label {
-            text: "Are you sure you want to delete this item?"
-            textFormat: Text.PlainText
-            color: Theme.onSurface
-        }
-
-        footer: Row {
-            layoutDirection: Qt.RightToLeft
-            padding: 8
-            spacing: 8
-            // Laid out right to left: "No" then "Yes" as read.
-            Button {
-                objectName: "yesButton"
-                flat: true
-                text: "Yes"
-                font.capitalization: Font.MixedCase
-                onClicked: confirmDeletion.accept()
-            }
-            Button {
-                objectName: "noButton"
-                flat: true
-                text: "No"
-                font.capitalization: Font.MixedCase
-                onClicked: confirmDeletion.reject()
-            }
-        }
 
         onAccepted: listState.deleteRecord(recordId)
     }

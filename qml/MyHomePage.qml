@@ -108,6 +108,7 @@ Page {
                     }
 
                     Item {
+                        id: boxFrame
                         width: 0.75 * page.bodyWidth
                         height: 550
 
@@ -141,13 +142,14 @@ Page {
                                 cellWidth: width / page.columns
                                 cellHeight: (cellWidth - 16) / 0.65 + 20
                                 boundsBehavior: Flickable.StopAtBounds
-                                // The grid reaches 16 past the box, so its bar sits on the
-                                // box's right edge, and stays shown while there is more to see.
+                                // The grid reaches 16 past the clipping box, and a bar inside
+                                // the box would cover the cards' edges: it stands just right of
+                                // the box, shown while there is more to see.
                                 ScrollBar.vertical: ScrollBar {
                                     objectName: "gridScrollBar"
-                                    parent: box
-                                    x: box.width - width
-                                    height: box.height
+                                    parent: boxFrame
+                                    x: boxFrame.width + 6
+                                    height: boxFrame.height
                                     policy: grid.contentHeight > grid.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
                                 }
 

@@ -209,13 +209,13 @@ Item {
             compare(stack.depth, 2)
 
             if (data.replace) {
-                mouseClick(question.standardButton(Dialog.Yes))
+                mouseClick(page.findByName(question.footer, "yesButton"))
                 tryCompare(answerSpy, "count", 1)
                 compare(answerSpy.signalArguments[0][0], true)
                 verify(answerSpy.signalArguments[0][1].endsWith("/taken"))
                 tryVerify(() => RecordStoreTesting.consoleLines().some(line => line.startsWith("Report downloaded to ")))
             } else {
-                mouseClick(question.standardButton(Dialog.No))
+                mouseClick(page.findByName(question.footer, "noButton"))
                 tryVerify(() => page.saveDialog.visible)
                 compare(answerSpy.count, 0)
                 typeFileName(page, "free")

@@ -207,13 +207,18 @@ Item {
             page.homeState.showDevices(devices)
             const grid = findNamed(page, "deviceGrid")
             const bar = grid.ScrollBar.vertical
-            const box = bar.parent
+            const box = findNamed(page, "deviceGrid").parent
             waitForRendering(page)
             compare(grid.contentHeight > grid.height, data.shown)
             tryCompare(bar.contentItem, "opacity", data.shown ? 1 : 0)
             if (data.shown) {
                 verify(bar.visible)
-                verify(bar.x >= 0 && bar.x + bar.width <= box.width, "bar at " + bar.x + " in " + box.width)
+                // Beside the box, not under its clip, and inside the page.
+                const at = bar.mapToItem(box, 0, 0)
+                verify(at.x >= box.width, "bar at " + at.x + " beside " + box.width)
+                verify(bar.mapToItem(page, 0, 0).x + bar.width <= page.width)
+                for (let up = bar.parent; up && up !== page; up = up.parent)
+                    verify(!up.clip || up.objectName === "deviceGridView", "clipped by " + up)
                 verify(bar.height > 0 && bar.size < 1)
                 // The handle stands out from the box in either theme.
                 verify(!Qt.colorEqual(bar.contentItem.color, box.color))
