@@ -324,6 +324,7 @@ Page {
 
         onAccepted: report.acceptSaveDialog(chosenFile)
         onRejected: {
+            saveDialog.currentFolder = chosenFile.toString().replace(/\/[^\/]*$/, "")
             saveDialog.selectedFile = chosenFile
             page.openSaveDialog()
         }

@@ -80,7 +80,10 @@ Page {
                 contentHeight: Math.max(height, gridColumn.implicitHeight + 40)
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
-                ScrollBar.vertical: ScrollBar {}
+                // In a window too low for the box the page scrolls, and says so.
+                ScrollBar.vertical: ScrollBar {
+                    policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                }
 
                 Column {
                     id: gridColumn

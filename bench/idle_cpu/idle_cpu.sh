@@ -4,7 +4,7 @@
 #   idle_cpu.sh [path/to/dellivorn-bench]
 # Two runs at 1280x800: the waiting view (no phone), then a grid of 8 cards (8 phones of
 # the test fake adb that answer no probe and write no log). Each run lets the window
-# settle, then counts the bench's CPU ticks (user + system, 100 a second) over 10 s and
+# settle (IDLE_SETTLE, 15 s), then counts the bench's CPU ticks (user + system) over 10 s and
 # reads its resident memory. One core fully busy is 1000 ticks at 100 ticks a second.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -12,7 +12,8 @@ app="$(realpath -m -- "${1:-$here/build/dellivorn-bench}")"
 [ -x "$app" ] || { echo "idle_cpu: $app is not built" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "idle_cpu: Xvfb is not installed" >&2; exit 1; }
 
-settle=${IDLE_SETTLE:-5}
+# Long enough for the fake adb to list and probe the 8 phones on a busy machine.
+settle=${IDLE_SETTLE:-15}
 span=${IDLE_SPAN:-10}
 work="$(mktemp -d -t dellivorn-idle.XXXXXX)"
 xvfb_pid=
@@ -55,8 +56,9 @@ run() { # label, devices.txt content
   before=$(ticks "$app_pid")
   sleep "$span"
   after=$(ticks "$app_pid")
-  printf '%-14s %5d ticks in %d s (%3d %% of one core), %4d MB resident\n' \
-    "$label" $((after - before)) "$span" $(((after - before) * 100 / (span * hz))) "$(rss_mb "$app_pid")"
+  printf '%-14s %5d ticks in %d s (%3d %% of one core), %4d MB resident, %d phones launched\n' \
+    "$label" $((after - before)) "$span" $(((after - before) * 100 / (span * hz))) "$(rss_mb "$app_pid")" \
+    "$(grep -c '^Launching ' "$scenario/console.txt" || true)"
   touch "$scenario/track.stop" "$scenario/logcat.stop"
   kill "$app_pid" 2>/dev/null || true
   wait "$app_pid" 2>/dev/null || true
