@@ -16,15 +16,9 @@ Page {
     property var hardwareChecks: []
     readonly property alias report: report
     readonly property alias saveDialog: saveDialog
+    readonly property alias replaceQuestion: replaceQuestion
 
     Material.theme: Material.Light
-
-    // The "on" colours read straight from the two themes: a QML property named
-    // on<Upper>... is taken for a signal handler when read from another file.
-    readonly property color onPrimaryColor: Theme.blend(AppThemes.lightMode.onPrimary, AppThemes.darkMode.onPrimary)
-    readonly property color onSurfaceColor: Theme.blend(AppThemes.lightMode.onSurface, AppThemes.darkMode.onSurface)
-    readonly property color onBackgroundColor: Theme.blend(AppThemes.lightMode.onBackground,
-                                                           AppThemes.darkMode.onBackground)
 
     DeviceReport {
         id: report
@@ -58,7 +52,7 @@ Page {
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
             font.pixelSize: 20
-            color: page.onPrimaryColor
+            color: Theme.onPrimary
         }
     }
 
@@ -112,8 +106,9 @@ Page {
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             font.family: Theme.fontFamily
-            font.pixelSize: Theme.largeTitleSize
-            color: page.onBackgroundColor
+            font.pixelSize: Theme.textSize(entry.textStyle)
+            font.bold: Theme.textBold(entry.textStyle)
+            color: Theme.roleColor(entry.colorRole)
         }
     }
 
@@ -128,9 +123,9 @@ Page {
             text: entry.text
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: Theme.mediumTitleSize
-            font.bold: true
-            color: page.onBackgroundColor
+            font.pixelSize: Theme.textSize(entry.textStyle)
+            font.bold: Theme.textBold(entry.textStyle)
+            color: Theme.roleColor(entry.colorRole)
         }
     }
 
@@ -158,8 +153,9 @@ Page {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Theme.fontFamily
-                font.pixelSize: Theme.mediumBodySize
-                color: page.onSurfaceColor
+                font.pixelSize: Theme.textSize(entry.textStyle)
+                font.bold: Theme.textBold(entry.textStyle)
+                color: Theme.roleColor(entry.colorRole)
             }
         }
     }
@@ -222,7 +218,7 @@ Page {
                         anchors.verticalCenter: parent.verticalCenter
                         name: entry.icon
                         size: 18
-                        color: page.onPrimaryColor
+                        color: Theme.roleColor(entry.colorRole)
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
@@ -230,7 +226,7 @@ Page {
                         textFormat: Text.PlainText
                         font.family: Theme.fontFamily
                         font.pixelSize: 16
-                        color: page.onPrimaryColor
+                        color: Theme.roleColor(entry.colorRole)
                     }
                 }
                 onClicked: report.downloadReport()
@@ -246,10 +242,92 @@ Page {
         nameFilters: ["PDF (*.pdf)"]
         // The toolkit's own dialog would label its button "Open" in save mode.
         acceptLabel: "Save"
+        // The question comes from replaceQuestion, about the file the export really
+        // writes (the report folder and the chosen base name), not the one browsed to.
+        options: FileDialog.DontConfirmOverwrite
         parentWindow: page.Window.window
         modality: Qt.WindowModal
-        onAccepted: report.acceptSaveDialog(selectedFile)
+        onAccepted: {
+            if (report.replacesFile(selectedFile))
+                replaceQuestion.ask(selectedFile)
+            else
+                report.acceptSaveDialog(selectedFile)
+        }
         onRejected: report.rejectSaveDialog()
+    }
+
+    function openSaveDialog() {
+        saveDialog.open()
+        const fallback = FileDialogFallback.openIn(page.Window.window)
+        if (fallback)
+            holdLikeNative(fallback)
+    }
+
+    // Qt Quick's own dialog, where the platform has no native one: modal, closed only by
+    // its buttons or Escape, Enter in the name field saves, and wide enough for the folder path.
+    function holdLikeNative(dialog) {
+        dialog.modal = true
+        dialog.closePolicy = Popup.CloseOnEscape
+        const window = page.Window.window
+        dialog.width = Math.min(window.width - 48, 1000)
+        dialog.height = Math.min(window.height - 48, 640)
+        if (preparedFallback === dialog)
+            return
+        preparedFallback = dialog
+        const field = findByName(dialog.footer, "fileNameTextField")
+        // The field hands its text to the dialog on editingFinished, which follows
+        // accepted: save once both have run.
+        if (field)
+            field.accepted.connect(() => Qt.callLater(() => { if (dialog.visible) dialog.accept() }))
+    }
+    // The fallback dialog already given its Enter key (it is made once, then reused).
+    property var preparedFallback: null
+
+    function localPath(url) {
+        const path = decodeURIComponent(url.toString().replace(/^file:\/\//, ""))
+        // "/C:/..." on Windows.
+        return /^\/[A-Za-z]:/.test(path) ? path.substring(1) : path
+    }
+
+    function findByName(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = findByName(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    // Asked before the chosen name replaces a file in the report folder; "No" goes back
+    // to the save dialog, as a native dialog does.
+    YesNoDialog {
+        id: replaceQuestion
+        objectName: "replaceQuestion"
+
+        property url chosenFile
+        // The folder the export writes to, where the file exists.
+        property url folder
+
+        function ask(file) {
+            chosenFile = file
+            open()
+        }
+
+        closePolicy: Popup.CloseOnEscape
+        title: "Confirm Save As"
+        question: page.localPath(chosenFile).replace(/^.*[\\/]/, "") + " already exists in "
+                  + page.localPath(folder) + ".\nDo you want to replace it?"
+
+        onAccepted: report.acceptSaveDialog(chosenFile)
+        onRejected: {
+            saveDialog.currentFolder = chosenFile.toString().replace(/\/[^\/]*$/, "")
+            saveDialog.selectedFile = chosenFile
+            page.openSaveDialog()
+        }
     }
 
     Connections {
@@ -257,7 +335,8 @@ Page {
         function onSaveFileRequested(suggestedFile, folder) {
             saveDialog.currentFolder = folder
             saveDialog.selectedFile = suggestedFile
-            saveDialog.open()
+            replaceQuestion.folder = folder
+            page.openSaveDialog()
         }
     }
 }

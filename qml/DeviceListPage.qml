@@ -269,7 +269,7 @@ Page {
         color: "#26000000"
     }
 
-    Dialog {
+    YesNoDialog {
         id: confirmDeletion
         objectName: "confirmDeletion"
 
@@ -280,40 +280,10 @@ Page {
             open()
         }
 
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
         title: "Confirm Deletion"
+        question: "Are you sure you want to delete this item?"
         // A click outside (or Escape) closes it as a no.
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        background: Rectangle { color: Theme.surface; radius: 8 }
-
-        Label {
-            text: "Are you sure you want to delete this item?"
-            textFormat: Text.PlainText
-            color: Theme.onSurface
-        }
-
-        footer: Row {
-            layoutDirection: Qt.RightToLeft
-            padding: 8
-            spacing: 8
-            // Laid out right to left: "No" then "Yes" as read.
-            Button {
-                objectName: "yesButton"
-                flat: true
-                text: "Yes"
-                font.capitalization: Font.MixedCase
-                onClicked: confirmDeletion.accept()
-            }
-            Button {
-                objectName: "noButton"
-                flat: true
-                text: "No"
-                font.capitalization: Font.MixedCase
-                onClicked: confirmDeletion.reject()
-            }
-        }
 
         onAccepted: listState.deleteRecord(recordId)
     }

@@ -8,6 +8,11 @@ ApplicationWindow {
     id: window
     width: 1280
     height: 800
+    // The smallest size at which no text of the home page (three card columns' worth of
+    // panel and app bar), the list page (its app bar, four summary cards and the row
+    // actions) or the report page is cut.
+    minimumWidth: 960
+    minimumHeight: 600
     visible: true
     title: "Dellivorn Bench"
 
@@ -18,6 +23,7 @@ ApplicationWindow {
 
     StackView {
         id: pages
+        objectName: "pages"
         anchors.fill: parent
         initialItem: MyHomePage {}
     }

@@ -80,7 +80,10 @@ Page {
                 contentHeight: Math.max(height, gridColumn.implicitHeight + 40)
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
-                ScrollBar.vertical: ScrollBar {}
+                // In a window too low for the box the page scrolls, and says so.
+                ScrollBar.vertical: ScrollBar {
+                    policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                }
 
                 Column {
                     id: gridColumn
@@ -108,6 +111,7 @@ Page {
                     }
 
                     Item {
+                        id: boxFrame
                         width: 0.75 * page.bodyWidth
                         height: 550
 
@@ -141,7 +145,16 @@ Page {
                                 cellWidth: width / page.columns
                                 cellHeight: (cellWidth - 16) / 0.65 + 20
                                 boundsBehavior: Flickable.StopAtBounds
-                                ScrollBar.vertical: ScrollBar {}
+                                // The grid reaches 16 past the clipping box, and a bar inside
+                                // the box would cover the cards' edges: it stands just right of
+                                // the box, shown while there is more to see.
+                                ScrollBar.vertical: ScrollBar {
+                                    objectName: "gridScrollBar"
+                                    parent: boxFrame
+                                    x: boxFrame.width + 6
+                                    height: boxFrame.height
+                                    policy: grid.contentHeight > grid.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                                }
 
                                 delegate: Item {
                                     id: cell

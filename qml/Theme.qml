@@ -23,31 +23,51 @@ Item {
     readonly property color primary: blend(AppThemes.lightMode.primary, AppThemes.darkMode.primary)
     readonly property alias onPrimary: textRoles.onPrimaryRole
     readonly property color secondary: blend(AppThemes.lightMode.secondary, AppThemes.darkMode.secondary)
-    readonly property alias onSecondary: textRoles.onSecondaryRole
-    readonly property color error: blend(AppThemes.lightMode.error, AppThemes.darkMode.error)
-    readonly property alias onError: textRoles.onErrorRole
     readonly property color surface: blend(AppThemes.lightMode.surface, AppThemes.darkMode.surface)
     readonly property alias onSurface: textRoles.onSurfaceRole
     readonly property color background: blend(AppThemes.lightMode.background, AppThemes.darkMode.background)
     readonly property alias onBackground: textRoles.onBackgroundRole
     readonly property color pageBackground: blend(AppThemes.lightMode.pageBackground, AppThemes.darkMode.pageBackground)
-    readonly property color appBarBackground: blend(AppThemes.lightMode.appBarBackground, AppThemes.darkMode.appBarBackground)
     readonly property color appBarIcon: blend(AppThemes.lightMode.appBarIcon, AppThemes.darkMode.appBarIcon)
-    readonly property color appBarTitle: blend(AppThemes.lightMode.appBarTitleColor, AppThemes.darkMode.appBarTitleColor)
-    readonly property color drawerBackground: blend(AppThemes.lightMode.drawerBackground, AppThemes.darkMode.drawerBackground)
     readonly property color largeTitleColor: blend(AppThemes.lightMode.largeTitleColor, AppThemes.darkMode.largeTitleColor)
     readonly property color mediumTitleColor: blend(AppThemes.lightMode.mediumTitleColor, AppThemes.darkMode.mediumTitleColor)
-    readonly property color mediumBodyColor: blend(AppThemes.lightMode.mediumBodyColor, AppThemes.darkMode.mediumBodyColor)
     readonly property color smallBodyColor: blend(AppThemes.lightMode.smallBodyColor, AppThemes.darkMode.smallBodyColor)
     readonly property color shadow: "#000000"
     readonly property color divider: dark ? "#1fffffff" : "#1f000000"
 
     readonly property string fontFamily: current.fontFamily
-    readonly property int appBarTitleSize: current.appBarTitleSize
     readonly property int largeTitleSize: current.largeTitleSize
     readonly property int mediumTitleSize: current.mediumTitleSize
     readonly property int mediumBodySize: current.mediumBodySize
     readonly property int smallBodySize: current.smallBodySize
+
+    // The text roles and colour roles by the names the report model gives them
+    // (DeviceReport's textStyle and colorRole), so page and PDF read one table.
+    function textSize(style) {
+        switch (style) {
+        case "largeTitle": return largeTitleSize
+        case "mediumTitle": return mediumTitleSize
+        case "mediumBody": return mediumBodySize
+        case "smallBody": return smallBodySize
+        }
+        return mediumBodySize
+    }
+    // Of the four text roles only the medium title is bold.
+    function textBold(style) {
+        return style === "mediumTitle"
+    }
+    function roleColor(role) {
+        switch (role) {
+        case "primary": return primary
+        case "onPrimary": return onPrimary
+        case "secondary": return secondary
+        case "surface": return surface
+        case "onSurface": return onSurface
+        case "background": return background
+        case "onBackground": return onBackground
+        }
+        return onSurface
+    }
 
     NumberAnimation {
         id: switchAnimation
@@ -71,8 +91,6 @@ Item {
     QtObject {
         id: textRoles
         property color onPrimaryRole: theme.blend(AppThemes.lightMode.onPrimary, AppThemes.darkMode.onPrimary)
-        property color onSecondaryRole: theme.blend(AppThemes.lightMode.onSecondary, AppThemes.darkMode.onSecondary)
-        property color onErrorRole: theme.blend(AppThemes.lightMode.onError, AppThemes.darkMode.onError)
         property color onSurfaceRole: theme.blend(AppThemes.lightMode.onSurface, AppThemes.darkMode.onSurface)
         property color onBackgroundRole: theme.blend(AppThemes.lightMode.onBackground, AppThemes.darkMode.onBackground)
     }

@@ -37,12 +37,14 @@ Column {
             }
         }
 
-        RotationAnimator on rotation {
-            from: 0
-            to: 360
-            duration: 1200
-            loops: Animation.Infinite
+        // Turns in steps, 15 a second, not at the display's rate: every frame redraws the
+        // whole window, and with software rendering (a remote desktop, a virtual machine)
+        // full-rate frames take most of a core. Steps of 24 degrees keep one turn in 1.2 s.
+        Timer {
+            interval: 1000 / 15
+            repeat: true
             running: view.visible
+            onTriggered: spinner.rotation = (spinner.rotation + 24) % 360
         }
     }
 

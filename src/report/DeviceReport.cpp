@@ -174,12 +174,29 @@ void DeviceReport::downloadReport()
     startDetached(_downloadReport());
 }
 
+namespace {
+
+QString dialogAnswerText(const QVariant &selectedFile)
+{
+    return selectedFile.metaType() == QMetaType::fromType<QUrl>() ? selectedFile.toUrl().toString()
+                                                                  : selectedFile.toString();
+}
+
+} // namespace
+
 void DeviceReport::acceptSaveDialog(const QVariant &selectedFile)
 {
-    const QString answer = selectedFile.metaType() == QMetaType::fromType<QUrl>()
-                               ? selectedFile.toUrl().toString()
-                               : selectedFile.toString();
-    emit saveDialogClosed(true, answer);
+    emit saveDialogClosed(true, dialogAnswerText(selectedFile));
+}
+
+bool DeviceReport::replacesFile(const QVariant &selectedFile) const
+{
+    const report::PathChoice folder = report::reportFolder(QDir::currentPath(), m_record.value(QStringLiteral("iemi")));
+    const report::PathChoice name = report::chosenFileName(dialogAnswerText(selectedFile));
+    // An answer the export refuses replaces nothing; the export reports it.
+    if (!folder.ok() || !name.ok())
+        return false;
+    return QFileInfo::exists(folder.path + u'/' + name.path);
 }
 
 void DeviceReport::rejectSaveDialog()

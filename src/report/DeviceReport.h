@@ -53,6 +53,10 @@ public:
     // without the file:// scheme.
     Q_INVOKABLE void acceptSaveDialog(const QVariant &selectedFile);
     Q_INVOKABLE void rejectSaveDialog();
+    // Whether saving under the dialog's answer would replace an existing file: the file
+    // the export writes (the report folder and the answer's base name), which need not be
+    // the one the dialog pointed at.
+    Q_INVOKABLE bool replacesFile(const QVariant &selectedFile) const;
 
     // A HardwareCheckList from what QML or C++ handed over; anything else gives none.
     static HardwareCheckList toCheckList(const QVariant &checks);

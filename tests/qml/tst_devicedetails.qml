@@ -135,6 +135,96 @@ Item {
             compare(answerSpy.signalArguments[0][1], data.answer)
         }
 
+        SignalSpy {
+            id: requestSpy
+            signalName: "saveFileRequested"
+        }
+
+        // The Qt Quick dialog (no platform dialog here) behaves as a native one: while it
+        // is open no click reaches the page, neither the back arrow nor a second
+        // "Download Report", and a click outside does not close it.
+        function test_saveDialogIsModal() {
+            const page = openPage({ iemi: "1" }, [])
+            answerSpy.clear()
+            answerSpy.target = page.report
+            requestSpy.clear()
+            requestSpy.target = page.report
+            page.report.saveFileRequested("file:///tmp/device_diagnostic_report.pdf", "file:///tmp")
+            const fallback = FileDialogFallback.openIn(page.Window.window)
+            verify(fallback)
+            tryCompare(fallback, "opened", true)
+            mouseClick(findNamed(page, "backButton"))
+            mouseClick(findNamed(page, "downloadButton"))
+            mouseClick(page, 5, page.height - 5)
+            wait(50)
+            compare(stack.depth, 2)
+            verify(page.saveDialog.visible)
+            compare(requestSpy.count, 1)
+            compare(answerSpy.count, 0)
+            page.saveDialog.reject()
+            tryCompare(answerSpy, "count", 1)
+            compare(answerSpy.signalArguments[0][0], false)
+        }
+
+        function typeFileName(page, name) {
+            const fallback = FileDialogFallback.openIn(page.Window.window)
+            verify(fallback)
+            tryCompare(fallback, "opened", true)
+            const field = page.findByName(fallback.footer, "fileNameTextField")
+            verify(field && field.visible)
+            field.forceActiveFocus()
+            field.selectAll()
+            for (const character of name)
+                keyClick(character)
+            keyClick(Qt.Key_Return)
+        }
+
+        // A name that exists in the report folder is asked about, wherever the dialog
+        // pointed; "No" goes back to the dialog, "Yes" saves. Enter in the name field saves.
+        function test_askedBeforeReplacing_data() {
+            return [
+                { tag: "yes replaces", replace: true },
+                { tag: "no returns to the dialog", replace: false },
+            ]
+        }
+
+        function test_askedBeforeReplacing(data) {
+            RecordStoreTesting.useFreshWorkingDirectory()
+            const page = openPage({ iemi: "1" }, [])
+            answerSpy.clear()
+            answerSpy.target = page.report
+            page.report.downloadReport()
+            tryVerify(() => page.saveDialog.visible)
+            verify(RecordStoreTesting.writeFile("dellivorn/1/taken", "old"))
+            verify(page.report.replacesFile("file:///elsewhere/taken"))
+            verify(!page.report.replacesFile("file:///elsewhere/free"))
+
+            typeFileName(page, "taken")
+            const question = page.replaceQuestion
+            tryCompare(question, "opened", true)
+            verify(!page.saveDialog.visible)
+            compare(answerSpy.count, 0)
+            // Modal too: the back arrow does nothing.
+            mouseClick(findNamed(page, "backButton"))
+            compare(stack.depth, 2)
+
+            if (data.replace) {
+                mouseClick(page.findByName(question.footer, "yesButton"))
+                tryCompare(answerSpy, "count", 1)
+                compare(answerSpy.signalArguments[0][0], true)
+                verify(answerSpy.signalArguments[0][1].endsWith("/taken"))
+                tryVerify(() => RecordStoreTesting.consoleLines().some(line => line.startsWith("Report downloaded to ")))
+            } else {
+                mouseClick(page.findByName(question.footer, "noButton"))
+                tryVerify(() => page.saveDialog.visible)
+                compare(answerSpy.count, 0)
+                typeFileName(page, "free")
+                tryCompare(answerSpy, "count", 1)
+                compare(answerSpy.signalArguments[0][0], true)
+                verify(answerSpy.signalArguments[0][1].endsWith("/free"))
+            }
+        }
+
         // Explicit colours follow the app-wide theme; the back arrow stays white.
         function test_colours_data() {
             return [

@@ -161,6 +161,35 @@ Item {
             compare(RecordStoreTesting.consoleLines(), data.lines)
         }
 
+        // The confirmation dims the page in both themes, and its title stands on the
+        // dialog's own surface from edge to edge.
+        function test_deleteDialogLook_data() {
+            return [
+                { tag: "light", dark: false },
+                { tag: "dark", dark: true },
+            ]
+        }
+
+        function test_deleteDialogLook(data) {
+            if (AppState.isDarkMode !== data.dark)
+                AppState.toggleTheme()
+            tryCompare(Theme, "mix", data.dark ? 1 : 0)
+            const dialog = openDialogForRow(0)
+            tryCompare(dialog, "opened", true)
+            const scrim = findNamed(page.Overlay.overlay, "dialogScrim")
+            verify(scrim && scrim.visible)
+            const behind = Theme.background
+            const shown = channel => scrim.color.a * scrim.color[channel] + (1 - scrim.color.a) * behind[channel]
+            for (const channel of ["r", "g", "b"])
+                verify(shown(channel) < behind[channel] - 0.05, channel + " " + shown(channel) + " behind " + behind[channel])
+            const title = dialog.header
+            compare(title.text, "Confirm Deletion")
+            compare(title.width, dialog.background.width)
+            verify(Qt.colorEqual(title.background.color, dialog.background.color))
+            mouseClick(findNamed(dialog.footer, "noButton"))
+            tryCompare(dialog, "visible", false)
+        }
+
         function test_view_details() {
             RecordStoreTesting.writeFile("logcat_results_R58N12ABCDE.json", '[{"camera":1},{"wifi":0}]')
             tryCompare(testCase, "rowCount", 3)

@@ -188,6 +188,45 @@ Item {
                 fuzzyCompare(gaps[g], gaps[0], 1, "gaps " + gaps)
         }
 
+        // The grid's bar stands inside the box, shown while the cards do not all fit.
+        function test_gridScrollBarShownWhileTheGridScrolls_data() {
+            return [
+                { tag: "light, fits", dark: false, devices: 3, shown: false },
+                { tag: "light, scrolls", dark: false, devices: 4, shown: true },
+                { tag: "dark, scrolls", dark: true, devices: 8, shown: true },
+            ]
+        }
+
+        function test_gridScrollBarShownWhileTheGridScrolls(data) {
+            if (AppState.isDarkMode !== data.dark)
+                AppState.toggleTheme()
+            const page = makePage(1280)
+            const devices = []
+            for (let i = 0; i < data.devices; ++i)
+                devices.push({ id: "QML-" + i })
+            page.homeState.showDevices(devices)
+            const grid = findNamed(page, "deviceGrid")
+            const bar = grid.ScrollBar.vertical
+            const box = findNamed(page, "deviceGrid").parent
+            waitForRendering(page)
+            compare(grid.contentHeight > grid.height, data.shown)
+            tryCompare(bar.contentItem, "opacity", data.shown ? 1 : 0)
+            if (data.shown) {
+                verify(bar.visible)
+                // Beside the box, not under its clip, and inside the page.
+                const at = bar.mapToItem(box, 0, 0)
+                verify(at.x >= box.width, "bar at " + at.x + " beside " + box.width)
+                verify(bar.mapToItem(page, 0, 0).x + bar.width <= page.width)
+                for (let up = bar.parent; up && up !== page; up = up.parent)
+                    verify(!up.clip || up.objectName === "deviceGridView", "clipped by " + up)
+                verify(bar.height > 0 && bar.size < 1)
+                // The handle stands out from the box in either theme.
+                verify(!Qt.colorEqual(bar.contentItem.color, box.color))
+            }
+            if (AppState.isDarkMode)
+                AppState.toggleTheme()
+        }
+
         // The entry opens the device list on top; closing it shows the same home page again.
         function test_navigationOpensTheDeviceList() {
             RecordStoreTesting.useFreshWorkingDirectory()

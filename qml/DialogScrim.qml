@@ -1,0 +1,9 @@
+import QtQuick
+import Bench
+
+// What a modal dialog lays over the window behind it: a dim in both themes. Material's
+// own overlay for the dark theme is a light grey that brightens a dark page instead.
+Rectangle {
+    objectName: "dialogScrim"
+    color: Theme.dark ? "#99000000" : "#99303030"
+}

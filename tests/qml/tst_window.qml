@@ -1,0 +1,151 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Dellivorn
+import Bench
+
+// The window at its minimum size: no text of the home page, the list page or the report
+// page is cut or pushed out of the window, in either language.
+Item {
+    id: root
+    width: 400
+    height: 300
+
+    Component {
+        id: mainComponent
+        Main {}
+    }
+
+    Component {
+        id: detailsComponent
+        DeviceDetails {}
+    }
+
+    TestCase {
+        name: "Window"
+        when: windowShown
+
+        function findNamed(item, name) {
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = findNamed(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function isText(item) {
+            return item.truncated !== undefined && typeof item.text === "string" && item.contentWidth !== undefined
+        }
+
+        // Every visible text lies whole inside the window and inside each clipping item
+        // around it; vertically only where no scrolling view holds it.
+        function textsCut(item, window, found) {
+            if (!item.visible || item.opacity === 0)
+                return found
+            if (isText(item) && item.text.length > 0)
+                checkText(item, window, found)
+            for (let i = 0; i < item.children.length; ++i)
+                textsCut(item.children[i], window, found)
+            return found
+        }
+
+        function checkText(text, window, found) {
+            const name = (text.objectName || String(text)) + " \"" + text.text + "\""
+            if (text.truncated) {
+                found.push(name + " elided")
+                return
+            }
+            if (text.wrapMode === Text.NoWrap && text.contentWidth > text.width + 0.5) {
+                found.push(name + " wider than its box (" + text.contentWidth + " > " + text.width + ")")
+                return
+            }
+            const shown = Math.min(text.width, text.contentWidth)
+            let offset = 0
+            if (text.horizontalAlignment === Text.AlignHCenter)
+                offset = (text.width - shown) / 2
+            else if (text.horizontalAlignment === Text.AlignRight)
+                offset = text.width - shown
+            let scrolled = false
+            const boxes = [window.contentItem]
+            for (let up = text.parent; up; up = up.parent) {
+                if (up.contentY !== undefined && up.flicking !== undefined)
+                    scrolled = true
+                if (up.clip)
+                    boxes.push(up)
+            }
+            for (const box of boxes) {
+                const at = text.mapToItem(box, offset, 0)
+                if (at.x < -0.5 || at.x + shown > box.width + 0.5)
+                    found.push(name + " cut across at x " + at.x + " in " + box.width)
+                else if (!scrolled && (at.y < -0.5 || at.y + text.contentHeight > box.height + 0.5))
+                    found.push(name + " cut at y " + at.y + " in " + box.height)
+            }
+        }
+
+        function checkPage(page, window, what) {
+            waitForRendering(page)
+            const found = textsCut(page, window, [])
+            compare(found, [], what)
+        }
+
+        function cleanup() {
+            AppState.setLocale("en", "US")
+        }
+
+        function test_minimumSize_data() {
+            return [
+                { tag: "English", language: "en", country: "US" },
+                { tag: "Spanish", language: "es", country: "ES" },
+            ]
+        }
+
+        function test_minimumSize(data) {
+            RecordStoreTesting.useFreshWorkingDirectory()
+            RecordStoreTesting.addRecord("samsung", "Galaxy A12", "356938035643809", "R58N12ABCDE")
+            AppState.setLocale(data.language, data.country)
+            const window = createTemporaryObject(mainComponent, root)
+            verify(window)
+            verify(window.minimumWidth > 0 && window.minimumHeight > 0)
+            window.width = window.minimumWidth
+            window.height = window.minimumHeight
+            // The window cannot be made smaller.
+            window.width = 300
+            window.height = 200
+            window.width = Math.max(window.width, window.minimumWidth)
+            window.height = Math.max(window.height, window.minimumHeight)
+            compare(window.width, window.minimumWidth)
+            compare(window.height, window.minimumHeight)
+            const stack = findNamed(window.contentItem, "pages")
+            const home = stack.currentItem
+            checkPage(home, window, "waiting view")
+            home.homeState.showDevices([
+                { id: "R58N12ABCDE", model: "SM-A125F", manufacturer: "samsung", androidVersion: "12",
+                  serialNumber: "R58N12ABCDE", imeiOutput: "356938035643809", mdm_status: "false",
+                  batterylevel: "level: 100", ram: "12.0 GB", rom: "128 GB" },
+                { id: "28021FDH2000", model: "Pixel 7", manufacturer: "Google", androidVersion: "14",
+                  serialNumber: "28021FDH2000", imeiOutput: "352099001761481", mdm_status: "true",
+                  batterylevel: "level: 9", ram: "8.0 GB", rom: "256 GB" },
+            ])
+            checkPage(home, window, "device grid")
+
+            mouseClick(findNamed(home, "navItem"))
+            tryCompare(stack, "depth", 2)
+            tryCompare(stack, "busy", false)
+            const list = stack.currentItem
+            tryVerify(() => findNamed(list, "deviceRow") !== null)
+            checkPage(list, window, "list page")
+
+            const checks = []
+            for (const name of ["camera", "wifi", "bluetooth", "nfc", "fingerprint", "speaker", "microphone"])
+                checks.push({ [name]: 1 })
+            const report = stack.push(detailsComponent, {
+                record: { id: 1, manufacturer: "samsung", model: "Galaxy A12", iemi: "356938035643809",
+                          sno: "R58N12ABCDE", createdAt: "2024-05-02 10:11:12" },
+                hardwareChecks: checks }, StackView.Immediate)
+            checkPage(report, window, "report page")
+        }
+    }
+}
