@@ -9,7 +9,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 targets=(loglines trackdevices probe resultsfile adbmessage)
-usage() { echo "usage: $0 <${targets[*]// /|}|all> <seconds> [libFuzzer options...]" >&2; exit 2; }
+usage() { echo "usage: $0 <$(IFS='|'; echo "${targets[*]}")|all> <seconds> [libFuzzer options...]" >&2; exit 2; }
 [ $# -ge 2 ] || usage
 target="${1#fuzz_}"; seconds="$2"; shift 2
 case "$seconds" in ''|*[!0-9]*) usage ;; esac
