@@ -25,6 +25,11 @@ constexpr uint32_t kCmdClse = fourcc('C', 'L', 'S', 'E');
 
 constexpr uint32_t kAdbVersion = 0x01000001; // from this version on the data check may be 0
 constexpr uint32_t kMaxPayload = 1024 * 1024;
+// The least a host must accept in one message: the phone's smallest whole message on a
+// stream, a shell protocol exit packet (5-byte header and the code). With less, packets
+// would go out in pieces, and with 0 the phone would send empty WRTEs forever. Real hosts
+// announce 4096 or more.
+constexpr uint32_t kMinHostPayload = 6;
 constexpr int kHeaderSize = 24;
 
 // AUTH arg0 values.

@@ -243,6 +243,13 @@ void AdbTransport::handle(const AdbMessage &message)
     switch (message.command) {
     case kCmdCnxn:
         // "host::features=shell_v2,cmd,..." with version 0x01000001 and a 1 MiB payload.
+        if (message.arg1 < kMinHostPayload) {
+            m_phone->report(QStringLiteral("transport error: host's maximum payload of %1 bytes is below %2")
+                                .arg(message.arg1)
+                                .arg(kMinHostPayload));
+            close();
+            return;
+        }
         m_maxPayload = qMin(message.arg1, kMaxPayload);
         if (!m_phone->profile().authorized) {
             sendAuthToken();
