@@ -547,4 +547,4 @@ void TestDeviceCard::viewDrawsCardState()
 }
 
 QTEST_MAIN(TestDeviceCard)
-#include "test_devicecard.moc"
+#include "tst_devicecard.moc"
