@@ -3,7 +3,7 @@
 #include "Console.h"
 #include "Detached.h"
 #include "LogCat.h"
-#include "SqlHelper.h"
+#include "PendingRecords.h"
 
 #include <QLocale>
 #include <cmath>
@@ -93,10 +93,9 @@ DeviceCardState::DeviceCardState(DeviceProperties properties, QObject *parent)
 
 DeviceCardState::~DeviceCardState()
 {
-    // The home page calls dispose() when the device goes away; a state deleted without
-    // it (window closing) only drops its subscriptions, which QObject does for us.
-    disconnect(_progressSubscription);
-    disconnect(m_closedSubscription);
+    // The home page calls dispose() when the device goes away. A state deleted without it
+    // (window closing) leaves the progress stream open; QObject's destructor drops the
+    // two subscriptions, so nothing is done here.
 }
 
 void DeviceCardState::start()
@@ -145,10 +144,10 @@ void DeviceCardState::onCount(int count)
     // A count still queued when the run completed must not move the card off "Testing complete".
     if (m_completionStarted || m_disposed)
         return;
-    progress_ = count / 100.0;
+    m_progress = count / 100.0;
     emit progressChanged();
-    console::line(QStringLiteral("my debug ") + card::formatProgress(progress_));
-    if (progress_ < 1.0)
+    console::line(QStringLiteral("my debug ") + card::formatProgress(m_progress));
+    if (m_progress < 1.0)
         return;
 
     m_completionStarted = true;
@@ -161,25 +160,25 @@ void DeviceCardState::onCount(int count)
 
 QCoro::Task<> DeviceCardState::runCompletion()
 {
-    // The card may be deleted while the database works: everything read from it after a
+    // The card may be deleted while the record is stored: everything read from it after a
     // wait goes through the guard, with the values taken now as the fallback.
     QPointer<DeviceCardState> self(this);
     const QString startedId = m_startedId;
     QString id = deviceId();
-    const QString manufacturer = m_properties.value(QStringLiteral("manufacturer"), QStringLiteral(""));
-    const QString model = m_properties.value(QStringLiteral("model"), QStringLiteral(""));
-    const QString imei = m_properties.value(QStringLiteral("imeiOutput"), QStringLiteral(""));
-    const QString serial = m_properties.value(QStringLiteral("serialNumber"), QStringLiteral(""));
+    PendingRecord record {
+        m_properties.value(QStringLiteral("manufacturer"), QStringLiteral("")),
+        m_properties.value(QStringLiteral("model"), QStringLiteral("")),
+        m_properties.value(QStringLiteral("imeiOutput"), QStringLiteral("")),
+        m_properties.value(QStringLiteral("serialNumber"), QStringLiteral("")),
+    };
 
-    try {
-        co_await SqlHelper::createItem(manufacturer, model, imei, serial);
-        if (self)
-            id = self->deviceId();
-        co_await LogCat::createJsonFile(id);
-        console::line(QStringLiteral("my id : ") + startedId);
-    } catch (const std::exception &error) {
-        console::line(QStringLiteral("Error creating item: ") + QString::fromUtf8(error.what()));
-    }
+    // The results never wait on the record store: a record it cannot take now is kept
+    // and stored later ("Error creating item: " once), and the file is written anyway.
+    co_await PendingRecords::instance().store(std::move(record));
+    if (self)
+        id = self->deviceId();
+    co_await LogCat::createJsonFile(id);
+    console::line(QStringLiteral("my id : ") + startedId);
     if (self)
         emit self->completionFinished();
 }

@@ -59,17 +59,17 @@ public:
     const DeviceProperties &properties() const { return m_properties; }
     QVariantMap propertiesMap() const { return m_properties.toVariantMap(); }
     QString deviceId() const { return m_properties.value(QStringLiteral("id")); }
-    double progress() const { return progress_; }
-    bool complete() const { return progress_ >= 1.0; }
+    double progress() const { return m_progress; }
+    bool complete() const { return m_progress >= 1.0; }
     // The id whose log this card follows ("" before start() or for a map without id).
     QString followedId() const { return m_startedId; }
     QVariantMap texts() const { return card::cardTexts(m_properties); }
-    QString progressLabel() const { return card::progressLabel(progress_); }
+    QString progressLabel() const { return card::progressLabel(m_progress); }
 
 signals:
     void propertiesChanged();
     void progressChanged();
-    // The completion steps have run (record stored, results file written or failed).
+    // The completion steps have run (record stored or kept for later, results file written or failed).
     void completionFinished();
 
 private:
@@ -78,7 +78,7 @@ private:
 
     DeviceProperties m_properties;
     QString m_startedId;
-    double progress_ = 0.0;
+    double m_progress = 0.0;
     QMetaObject::Connection _progressSubscription;
     QMetaObject::Connection m_closedSubscription;
     bool m_started = false;

@@ -1,9 +1,13 @@
 #include "SqlHelper.h"
 
+#include "Console.h"
 #include "OnWorker.h"
 
 #include <QCoroFuture>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFuture>
 #include <QThreadPool>
 #include <memory>
@@ -23,6 +27,8 @@ SqlError::SqlError(int code, const QString &message)
 namespace {
 
 constexpr int kSchemaVersion = 1;
+// Every SQLite database file starts with these 16 bytes.
+const QByteArray kHeader("SQLite format 3", 16);
 
 const char *const kCreateTableInfo =
     "CREATE TABLE info(id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, manufacturer TEXT, model TEXT, "
@@ -139,16 +145,35 @@ int userVersion(sqlite3 *connection)
     return statement.step() ? int(statement.integer(0)) : 0;
 }
 
+// The file below the working directory as it is now.
+QString databasePath()
+{
+    const QDir folder(QDir::current().absoluteFilePath(SqlHelper::kDatabaseFolder));
+    return folder.absoluteFilePath(SqlHelper::kDatabaseName);
+}
+
 // Opens the file once; a failed open closes what it opened, so the next call starts over.
 sqlite3 *connection()
 {
     if (s_connection)
         return s_connection;
 
-    const QDir folder(QDir::current().absoluteFilePath(SqlHelper::kDatabaseFolder));
-    if (!QDir().mkpath(folder.path()))
-        throw SqlError(SQLITE_CANTOPEN, QStringLiteral("cannot create the folder ") + folder.path());
-    const QString path = folder.absoluteFilePath(SqlHelper::kDatabaseName);
+    const QString path = databasePath();
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw SqlError(SQLITE_CANTOPEN, QStringLiteral("cannot create the folder ") + folder);
+
+    // A file that does not even start like a database is refused before SQLite sees it:
+    // SQLite would take a short one for an empty database and write over it, and would
+    // consume a journal or WAL found beside it.
+    QFile existing(path);
+    if (existing.size() > 0) {
+        if (!existing.open(QIODevice::ReadOnly))
+            throw SqlError(SQLITE_CANTOPEN, QStringLiteral("cannot read ") + path);
+        if (existing.read(kHeader.size()) != kHeader)
+            throw SqlError(SQLITE_NOTADB, QStringLiteral("file is not a database"));
+        existing.close();
+    }
 
     sqlite3 *opened = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &opened,
@@ -179,6 +204,77 @@ sqlite3 *connection()
     s_connection = opened;
     s_path = path;
     return s_connection;
+}
+
+void closeConnection()
+{
+    if (s_connection)
+        sqlite3_close_v2(s_connection);
+    s_connection = nullptr;
+    s_path.clear();
+}
+
+// Corrupt or not a database at all: SQLite will never read this file again.
+bool isUnreadable(const SqlError &error)
+{
+    const int primary = error.code() & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Moves a file SQLite cannot read out of the way, with its side files, so the next open
+// makes a fresh one; the old one stays beside it for whoever wants to rescue it. A stale
+// journal or WAL left under the old name would be replayed into the fresh file, so the
+// side files go first and everything is moved back when any move fails.
+bool setAside(const QString &path)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString kept = path + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 2; QFile::exists(kept); ++n)
+        kept = path + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
+
+    QList<std::pair<QString, QString>> moved;
+    const auto move = [&moved](const QString &from, const QString &to) {
+        if (!QFile::rename(from, to))
+            return false;
+        moved.append({from, to});
+        return true;
+    };
+    bool done = true;
+    for (const char *side : {"-journal", "-wal", "-shm"}) {
+        const QString suffix = QString::fromLatin1(side);
+        if (QFile::exists(path + suffix) && !move(path + suffix, kept + suffix)) {
+            done = false;
+            break;
+        }
+    }
+    if (done && !move(path, kept))
+        done = false;
+    if (!done) {
+        for (const auto &[from, to] : moved)
+            QFile::rename(to, from);
+        return false;
+    }
+    console::line(QStringLiteral("Unreadable database kept as: ") + kept);
+    return true;
+}
+
+// Runs job on the open database. When SQLite finds the file corrupt or not a database
+// (at the open or on any statement), the file is set aside and job runs once more on a
+// fresh one; any other failure, or a file that cannot be moved, reaches the caller.
+template <typename Job>
+auto withDatabase(Job job)
+{
+    try {
+        return job(connection());
+    } catch (const SqlError &error) {
+        if (!isUnreadable(error))
+            throw;
+        const QString path = s_connection ? s_path : databasePath();
+        closeConnection();
+        if (!setAside(path))
+            throw;
+    }
+    return job(connection());
 }
 
 // The record of a phone already stored: the lowest id whose IMEI or serial equals the
@@ -214,8 +310,7 @@ void SqlHelper::initializeDatabaseFactory()
 QCoro::Task<QString> SqlHelper::db()
 {
     QFuture<QString> done = runOnWorker<QString>(worker(), [] {
-        connection();
-        return s_path;
+        return withDatabase([](sqlite3 *) { return s_path; });
     });
     co_return co_await done;
 }
@@ -224,19 +319,20 @@ QCoro::Task<qint64> SqlHelper::createItem(QString manufacturer, QString model, Q
 {
     // Lookup and write are one job in one transaction: nothing can slip in between.
     QFuture<qint64> done = runOnWorker<qint64>(worker(), [=] {
-        sqlite3 *db = connection();
-        return inTransaction(db, "BEGIN IMMEDIATE", [&]() -> qint64 {
-            if (const auto id = findRecord(db, iemi, sno)) {
-                Statement update(db, "UPDATE OR REPLACE info SET manufacturer = ?, model = ?, iemi = ?, sno = ? "
-                                     "WHERE id = ?");
-                update.bind(manufacturer).bind(model).bind(iemi).bind(sno).bind(*id);
-                update.step();
-                return sqlite3_changes(db);
-            }
-            Statement insert(db, "INSERT OR REPLACE INTO info (manufacturer, model, iemi, sno) VALUES (?, ?, ?, ?)");
-            insert.bind(manufacturer).bind(model).bind(iemi).bind(sno);
-            insert.step();
-            return sqlite3_last_insert_rowid(db);
+        return withDatabase([&](sqlite3 *db) {
+            return inTransaction(db, "BEGIN IMMEDIATE", [&]() -> qint64 {
+                if (const auto id = findRecord(db, iemi, sno)) {
+                    Statement update(db, "UPDATE OR REPLACE info SET manufacturer = ?, model = ?, iemi = ?, sno = ? "
+                                         "WHERE id = ?");
+                    update.bind(manufacturer).bind(model).bind(iemi).bind(sno).bind(*id);
+                    update.step();
+                    return sqlite3_changes(db);
+                }
+                Statement insert(db, "INSERT OR REPLACE INTO info (manufacturer, model, iemi, sno) VALUES (?, ?, ?, ?)");
+                insert.bind(manufacturer).bind(model).bind(iemi).bind(sno);
+                insert.step();
+                return sqlite3_last_insert_rowid(db);
+            });
         });
     });
     co_return co_await done;
@@ -245,22 +341,24 @@ QCoro::Task<qint64> SqlHelper::createItem(QString manufacturer, QString model, Q
 QCoro::Task<QList<DeviceRecord>> SqlHelper::getItems()
 {
     QFuture<QList<DeviceRecord>> done = runOnWorker<QList<DeviceRecord>>(worker(), [] {
-        static const QString kId = QStringLiteral("id"), kManufacturer = QStringLiteral("manufacturer"),
-                             kModel = QStringLiteral("model"), kIemi = QStringLiteral("iemi"),
-                             kSno = QStringLiteral("sno"), kCreatedAt = QStringLiteral("createdAt");
-        Statement query(connection(), "SELECT id, manufacturer, model, iemi, sno, createdAt FROM info ORDER BY id");
-        QList<DeviceRecord> records;
-        while (query.step()) {
-            DeviceRecord record;
-            record.insert(kId, query.integer(0));
-            record.insert(kManufacturer, query.text(1));
-            record.insert(kModel, query.text(2));
-            record.insert(kIemi, query.text(3));
-            record.insert(kSno, query.text(4));
-            record.insert(kCreatedAt, query.text(5));
-            records.append(std::move(record));
-        }
-        return records;
+        return withDatabase([](sqlite3 *db) {
+            static const QString kId = QStringLiteral("id"), kManufacturer = QStringLiteral("manufacturer"),
+                                 kModel = QStringLiteral("model"), kIemi = QStringLiteral("iemi"),
+                                 kSno = QStringLiteral("sno"), kCreatedAt = QStringLiteral("createdAt");
+            Statement query(db, "SELECT id, manufacturer, model, iemi, sno, createdAt FROM info ORDER BY id");
+            QList<DeviceRecord> records;
+            while (query.step()) {
+                DeviceRecord record;
+                record.insert(kId, query.integer(0));
+                record.insert(kManufacturer, query.text(1));
+                record.insert(kModel, query.text(2));
+                record.insert(kIemi, query.text(3));
+                record.insert(kSno, query.text(4));
+                record.insert(kCreatedAt, query.text(5));
+                records.append(std::move(record));
+            }
+            return records;
+        });
     });
     co_return co_await done;
 }
@@ -268,22 +366,18 @@ QCoro::Task<QList<DeviceRecord>> SqlHelper::getItems()
 QCoro::Task<int> SqlHelper::deleteItem(qint64 id)
 {
     QFuture<int> done = runOnWorker<int>(worker(), [id] {
-        sqlite3 *db = connection();
-        Statement remove(db, "DELETE FROM info WHERE id = ?");
-        remove.bind(id);
-        remove.step();
-        return sqlite3_changes(db);
+        return withDatabase([id](sqlite3 *db) {
+            Statement remove(db, "DELETE FROM info WHERE id = ?");
+            remove.bind(id);
+            remove.step();
+            return sqlite3_changes(db);
+        });
     });
     co_return co_await done;
 }
 
 QCoro::Task<> SqlHelper::closeForTesting()
 {
-    QFuture<void> done = runOnWorker<void>(worker(), [] {
-        if (s_connection)
-            sqlite3_close_v2(s_connection);
-        s_connection = nullptr;
-        s_path.clear();
-    });
+    QFuture<void> done = runOnWorker<void>(worker(), [] { closeConnection(); });
     co_await done;
 }

@@ -33,7 +33,8 @@ public:
     // Loads SQLite at once; start-up calls it before the window opens. Throws SqlError.
     static void initializeDatabaseFactory();
     // Opens the database on the first call (the same one afterwards) and gives the
-    // absolute path of its file.
+    // absolute path of its file. Every operation sets a file that SQLite reports corrupt
+    // or not a database aside as "<name>.unreadable-<UTC time>" and goes on with a fresh one.
     static QCoro::Task<QString> db();
     // Rows changed (update in place) or the new record's id (insert).
     static QCoro::Task<qint64> createItem(QString manufacturer, QString model, QString iemi, QString sno);
@@ -42,7 +43,6 @@ public:
     // Records deleted, 0 or 1.
     static QCoro::Task<int> deleteItem(qint64 id);
 
-    // Tests only: closes the connection (after every statement already issued), so the
-    // next call opens the database again below the then current working directory.
+    // Test seam: closes after the statements already issued; the next one reopens below the current directory.
     static QCoro::Task<> closeForTesting();
 };

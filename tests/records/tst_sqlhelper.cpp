@@ -1,9 +1,13 @@
+#include "Console.h"
 #include "SqlHelper.h"
 #include "Wait.h"
 
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
@@ -51,6 +55,39 @@ void execute(const QString &path, const char *sql)
     sqlite3_close(connection);
 }
 
+// Console lines; the store writes some of them on its worker thread.
+QMutex s_linesMutex;
+QStringList s_lines;
+void collect(const QString &line)
+{
+    QMutexLocker lock(&s_linesMutex);
+    s_lines << line;
+}
+QStringList consoleLines()
+{
+    QMutexLocker lock(&s_linesMutex);
+    return s_lines;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The files of the folder whose names start with the database's, sorted.
+QStringList databaseFiles(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("new_databasev2.db*")}, QDir::Files, QDir::Name);
+}
+
 QStringList column(const QList<DeviceRecord> &records, const QString &key)
 {
     QStringList values;
@@ -73,10 +110,16 @@ private slots:
         m_dir.reset(new QTemporaryDir);
         QVERIFY(m_dir->isValid());
         QVERIFY(QDir::setCurrent(m_dir->path()));
+        {
+            QMutexLocker lock(&s_linesMutex);
+            s_lines.clear();
+        }
+        console::setSink(collect);
     }
     void cleanup()
     {
         wait(SqlHelper::closeForTesting());
+        console::setSink(nullptr);
         QDir::setCurrent(QDir::tempPath());
     }
 
@@ -136,6 +179,127 @@ private slots:
         }
         QVERIFY(QFile::remove("databases"));
         QCOMPARE(wait(SqlHelper::createItem("a", "b", "1", "2")), 1);
+    }
+
+    // A file SQLite cannot read is moved aside with its side files, never deleted, and the
+    // operation that found it goes on with a fresh database.
+    void unreadableFileIsSetAside_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("sideFiles");
+        QTest::addColumn<QString>("operation");
+
+        const QByteArray text = QByteArray("not a database, just a text file that was here\n").repeated(100);
+        QByteArray header("SQLite format 3");
+        header.append('\0');
+        // SQLite's own header text, then an impossible page size and garbage.
+        QByteArray badHeader = header + QByteArray(4080, '\x01');
+        QTest::newRow("text, on store") << text << QStringList() << "createItem";
+        QTest::newRow("text with side files, on open") << text << QStringList {"-journal", "-wal", "-shm"} << "db";
+        QTest::newRow("bad header, on list") << badHeader << QStringList() << "getItems";
+        QTest::newRow("text, on delete") << text << QStringList {"-wal"} << "deleteItem";
+        // SQLite itself would take a file this short for an empty database.
+        QTest::newRow("short text, on store") << QByteArray("0123456789") << QStringList() << "createItem";
+    }
+    void unreadableFileIsSetAside()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, sideFiles);
+        QFETCH(QString, operation);
+
+        QVERIFY(QDir().mkpath("databases"));
+        const QString path = QDir::current().absoluteFilePath("databases/new_databasev2.db");
+        writeAll(path, content);
+        for (const QString &side : sideFiles)
+            writeAll(path + side, "side file " + side.toUtf8());
+
+        if (operation == "createItem")
+            QCOMPARE(wait(SqlHelper::createItem("samsung", "Galaxy", "111", "S1")), 1);
+        else if (operation == "db")
+            QCOMPARE(wait(SqlHelper::db()), path);
+        else if (operation == "getItems")
+            QCOMPARE(wait(SqlHelper::getItems()).size(), 0);
+        else
+            QCOMPARE(wait(SqlHelper::deleteItem(1)), 0);
+
+        const QStringList lines = consoleLines();
+        QCOMPARE(lines.size(), 1);
+        const QString prefix = QStringLiteral("Unreadable database kept as: ");
+        QVERIFY2(lines.first().startsWith(prefix), qPrintable(lines.first()));
+        const QString kept = lines.first().mid(prefix.size());
+        QVERIFY2(QRegularExpression(QStringLiteral("^%1\\.unreadable-\\d{8}T\\d{6}Z$")
+                                        .arg(QRegularExpression::escape(path)))
+                     .match(kept)
+                     .hasMatch(),
+                 qPrintable(kept));
+        QCOMPARE(readAll(kept), content);
+        for (const QString &side : sideFiles)
+            QCOMPARE(readAll(kept + side), "side file " + side.toUtf8());
+
+        QStringList expectedFiles {QStringLiteral("new_databasev2.db"), QFileInfo(kept).fileName()};
+        for (const QString &side : sideFiles)
+            expectedFiles << QFileInfo(kept).fileName() + side;
+        expectedFiles.sort();
+        QCOMPARE(databaseFiles(QFileInfo(path).absolutePath()), expectedFiles);
+        QCOMPARE(scalar(path, "PRAGMA user_version"), 1);
+        QCOMPARE(scalar(path, "SELECT count(*) FROM sqlite_master WHERE name = 'info'"), 1);
+        // Later calls use the fresh file and find nothing more to set aside.
+        QCOMPARE(wait(SqlHelper::createItem("Google", "Pixel", "222", "S2")), operation == "createItem" ? 2 : 1);
+        QCOMPARE(consoleLines().size(), 1);
+    }
+
+    // Damage that shows only when a statement reads the damaged page of an open database.
+    void corruptionFoundLaterIsSetAside()
+    {
+        QCOMPARE(wait(SqlHelper::createItem("samsung", "Galaxy", "111", "S1")), 1);
+        const QString path = wait(SqlHelper::db());
+        const qint64 pageSize = scalar(path, "PRAGMA page_size");
+        const qint64 rootPage = scalar(path, "SELECT rootpage FROM sqlite_master WHERE name = 'info'");
+        QVERIFY(pageSize > 0 && rootPage > 1);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            // The change counter tells the open connection that its cached pages are stale.
+            QVERIFY(file.seek(24));
+            QCOMPARE(file.write(QByteArray("\x7f\x7f\x7f\x7f", 4)), 4);
+            QVERIFY(file.seek((rootPage - 1) * pageSize));
+            QCOMPARE(file.write(QByteArray(int(pageSize), '\xff')), pageSize);
+        }
+        const QByteArray damaged = readAll(path);
+        QVERIFY(consoleLines().isEmpty());
+
+        QCOMPARE(wait(SqlHelper::createItem("Google", "Pixel", "222", "S2")), 1);
+
+        const QStringList lines = consoleLines();
+        QCOMPARE(lines.size(), 1);
+        const QString kept = lines.first().section(QStringLiteral("Unreadable database kept as: "), 1);
+        QVERIFY2(kept.startsWith(path + ".unreadable-"), qPrintable(lines.first()));
+        QCOMPARE(readAll(kept), damaged);
+        QCOMPARE(column(wait(SqlHelper::getItems()), "sno"), QStringList {"S2"});
+    }
+
+    // A database locked by someone else is no damage: the file stays, the call fails, and
+    // a later call succeeds once the lock is gone.
+    void lockedFileIsLeftAlone()
+    {
+        QCOMPARE(wait(SqlHelper::createItem("samsung", "Galaxy", "111", "S1")), 1);
+        const QString path = wait(SqlHelper::db());
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        try {
+            wait(SqlHelper::createItem("Google", "Pixel", "222", "S2"));
+            QFAIL("the write should have failed");
+        } catch (const SqlError &error) {
+            QCOMPARE(error.code() & 0xff, SQLITE_BUSY);
+        }
+        QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+
+        QCOMPARE(databaseFiles(QFileInfo(path).absolutePath()), QStringList {"new_databasev2.db"});
+        QVERIFY(consoleLines().isEmpty());
+        QCOMPARE(wait(SqlHelper::createItem("Google", "Pixel", "222", "S2")), 2);
+        QCOMPARE(column(wait(SqlHelper::getItems()), "sno"), (QStringList {"S1", "S2"}));
     }
 
     void createItemUpdatesInPlace_data()

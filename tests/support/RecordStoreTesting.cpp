@@ -6,12 +6,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QQmlEngine>
 
 namespace {
+// The record store's worker writes console lines too.
+QMutex s_linesMutex;
 QStringList s_lines;
 void collect(const QString &line)
 {
+    QMutexLocker lock(&s_linesMutex);
     s_lines << line;
 }
 } // namespace
@@ -28,7 +32,7 @@ void RecordStoreTesting::useFreshWorkingDirectory()
     // Runs on the worker before any statement issued after it.
     startDetached(SqlHelper::closeForTesting());
     console::setSink(collect);
-    s_lines.clear();
+    clearConsoleLines();
 }
 
 void RecordStoreTesting::addRecord(const QString &manufacturer, const QString &model, const QString &iemi,
@@ -45,11 +49,13 @@ bool RecordStoreTesting::writeFile(const QString &name, const QString &text)
 
 QStringList RecordStoreTesting::consoleLines() const
 {
+    QMutexLocker lock(&s_linesMutex);
     return s_lines;
 }
 
 void RecordStoreTesting::clearConsoleLines()
 {
+    QMutexLocker lock(&s_linesMutex);
     s_lines.clear();
 }
 

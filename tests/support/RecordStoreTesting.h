@@ -7,7 +7,7 @@
 
 // Lets the page tests run against a record store of their own: a fresh working
 // directory with its own database, records put in through the store, results files,
-// and the console lines written meanwhile. Registered only by the test harness.
+// and the console lines written meanwhile. The Qt Quick tests register it.
 class RecordStoreTesting : public QObject {
     Q_OBJECT
 

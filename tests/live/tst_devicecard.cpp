@@ -2,6 +2,7 @@
 #include "DeviceCardState.h"
 #include "LogCat.h"
 #include "MyAppState.h"
+#include "PendingRecords.h"
 #include "QmlSetup.h"
 #include "SqlHelper.h"
 
@@ -17,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <nlohmann/json.hpp>
 
 Q_IMPORT_QML_PLUGIN(DellivornPlugin)
@@ -126,16 +128,21 @@ private slots:
     void completionStopsStoresThenWritesFile();
     void completionRunsOnce();
     void disposeBeforeCompletionWritesNothing();
-    void failedRecordWritesNoResultsFile();
+    void recordKeptWhileStoreCannotWrite();
+    void unreadableDatabaseKeptAndReplaced();
     void cardWithoutIdStartsNoFollower();
     void fullRunAgainstFakeLogcat();
     void viewDrawsCardState();
+    // Last: it quits the application, after which the record queue takes nothing more.
+    void recordsStillWaitingAreNamedAtExit();
 
 private:
     QTemporaryDir m_workDir;
     QTemporaryDir m_scenario;
     // Kept to the end: a follower started there still has it as its working directory.
     QTemporaryDir m_blockedDir;
+    QTemporaryDir m_unreadableDir;
+    QTemporaryDir m_lostDir;
 };
 
 void TestDeviceCard::initTestCase()
@@ -390,10 +397,33 @@ void TestDeviceCard::disposeBeforeCompletionWritesNothing()
     QVERIFY(!QFile::exists(resultsFileOf(id)));
 }
 
-void TestDeviceCard::failedRecordWritesNoResultsFile()
+namespace {
+// Runs one card to its completion (a count of 100 on its stream) and hands it back, or
+// nothing when the completion steps did not finish.
+std::unique_ptr<DeviceCardState> completeCard(const DeviceProperties &properties, const char *results)
 {
-    const QString id = QStringLiteral("card-norecord");
-    LogCat::testResults.insert(id, resultList(R"([{"vibration":0}])"));
+    const QString id = properties.value(QStringLiteral("id"));
+    LogCat::testResults.insert(id, resultList(results));
+    auto state = std::make_unique<DeviceCardState>(properties);
+    QSignalSpy finished(state.get(), &DeviceCardState::completionFinished);
+    state->start();
+    ProgressBroadcaster *stream = LogCat::_progressControllers.value(id);
+    if (!stream)
+        return nullptr;
+    stream->send(100);
+    if (!finished.wait(10000))
+        return nullptr;
+    return state;
+}
+} // namespace
+
+// A store that cannot write holds up neither the results nor later phones: each results
+// file is written at once, the records wait (also after their cards are gone) and are
+// stored in order once the folder can be made, with one error line for all the tries.
+void TestDeviceCard::recordKeptWhileStoreCannotWrite()
+{
+    PendingRecords::instance().setRetryInterval(std::chrono::milliseconds(20));
+    QVERIFY(PendingRecords::instance().waiting().isEmpty());
 
     // The database folder's name is taken by a plain file, so the store cannot open.
     QVERIFY(m_blockedDir.isValid());
@@ -402,27 +432,83 @@ void TestDeviceCard::failedRecordWritesNoResultsFile()
     blocker.close();
     QCoro::waitFor(SqlHelper::closeForTesting());
     QVERIFY(QDir::setCurrent(m_blockedDir.path()));
+    const QString folder = QDir::current().absoluteFilePath(SqlHelper::kDatabaseFolder);
 
-    DeviceCardState state(phone(id, QStringLiteral("444"), QStringLiteral("SER-NORECORD")));
-    QSignalSpy finished(&state, &DeviceCardState::completionFinished);
-    state.start();
-    ProgressBroadcaster *stream = LogCat::_progressControllers.value(id);
-    QVERIFY(stream);
-    stream->send(100);
-    const bool done = finished.wait(10000);
-    const bool fileWritten = QFile::exists(resultsFileOf(id));
+    std::unique_ptr<DeviceCardState> first =
+        completeCard(phone(QStringLiteral("card-kept-1"), QStringLiteral("444"), QStringLiteral("SER-KEPT-1")),
+                     R"([{"vibration":0}])");
+    QVERIFY(first);
+    QCOMPARE(fileText(resultsFileOf(QStringLiteral("card-kept-1"))), QStringLiteral(R"([{"vibration":0}])"));
+    first.reset();
 
+    std::unique_ptr<DeviceCardState> second =
+        completeCard(phone(QStringLiteral("card-kept-2"), QStringLiteral("445"), QStringLiteral("SER-KEPT-2")),
+                     R"([{"camera":1}])");
+    QVERIFY(second);
+    QCOMPARE(fileText(resultsFileOf(QStringLiteral("card-kept-2"))), QStringLiteral(R"([{"camera":1}])"));
+    QVERIFY(second->complete());
+
+    // Many tries later, still the one line.
+    QTest::qWait(200);
+    QCOMPARE(PendingRecords::instance().waiting().size(), 2);
+    QCOMPARE(eventsStartingWith(QStringLiteral("Error creating item: ")),
+             QStringList{QStringLiteral("Error creating item: SQLite error 14: cannot create the folder ") + folder});
+    QCOMPARE(eventsStartingWith(QStringLiteral("my id : ")),
+             (QStringList{QStringLiteral("my id : card-kept-1"), QStringLiteral("my id : card-kept-2")}));
+
+    QVERIFY(QFile::remove(folder));
+    QTRY_VERIFY_WITH_TIMEOUT(PendingRecords::instance().waiting().isEmpty(), 10000);
+    const QList<DeviceRecord> stored = QCoro::waitFor(SqlHelper::getItems());
+    QCoro::waitFor(SqlHelper::closeForTesting());
+    QVERIFY(QDir::setCurrent(m_workDir.path()));
+    PendingRecords::instance().setRetryInterval(PendingRecords::kRetryInterval);
+
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored[0].value(QStringLiteral("sno")).toString(), QStringLiteral("SER-KEPT-1"));
+    QCOMPARE(stored[1].value(QStringLiteral("sno")).toString(), QStringLiteral("SER-KEPT-2"));
+    QCOMPARE(eventsStartingWith(QStringLiteral("Pending records stored: ")),
+             QStringList{QStringLiteral("Pending records stored: 2")});
+    QCOMPARE(eventsStartingWith(QStringLiteral("Error creating item: ")).size(), 1);
+}
+
+// A database file that is not a database is kept under a new name beside a fresh one,
+// which takes the record at once.
+void TestDeviceCard::unreadableDatabaseKeptAndReplaced()
+{
+    QVERIFY(m_unreadableDir.isValid());
+    QVERIFY(QDir(m_unreadableDir.path()).mkpath(SqlHelper::kDatabaseFolder));
+    const QString path =
+        QDir(m_unreadableDir.filePath(SqlHelper::kDatabaseFolder)).absoluteFilePath(SqlHelper::kDatabaseName);
+    const QByteArray garbage = QByteArray("\x00\x01garbage\xff", 11).repeated(500);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(garbage), garbage.size());
+    }
+    QCoro::waitFor(SqlHelper::closeForTesting());
+    QVERIFY(QDir::setCurrent(m_unreadableDir.path()));
+
+    std::unique_ptr<DeviceCardState> state =
+        completeCard(phone(QStringLiteral("card-unreadable"), QStringLiteral("446"), QStringLiteral("SER-FRESH")),
+                     R"([{"nfc":-2}])");
+    QVERIFY(state);
+    const QList<DeviceRecord> stored = QCoro::waitFor(SqlHelper::getItems());
+    const QString resultsFile = fileText(resultsFileOf(QStringLiteral("card-unreadable")));
     QCoro::waitFor(SqlHelper::closeForTesting());
     QVERIFY(QDir::setCurrent(m_workDir.path()));
 
-    QVERIFY(done);
-    QVERIFY(!fileWritten);
-    const QStringList errors = eventsStartingWith(QStringLiteral("Error creating item: "));
-    QCOMPARE(errors.size(), 1);
-    QVERIFY(errors.first().size() > QStringLiteral("Error creating item: ").size());
-    QVERIFY(eventsStartingWith(QStringLiteral("my id : ")).isEmpty());
-    QVERIFY(eventsStartingWith(QStringLiteral("JSON file updated: ")).isEmpty());
-    QVERIFY(state.complete());
+    const QStringList kept = eventsStartingWith(QStringLiteral("Unreadable database kept as: "));
+    QCOMPARE(kept.size(), 1);
+    const QString keptPath = kept.first().mid(QStringLiteral("Unreadable database kept as: ").size());
+    QVERIFY2(keptPath.startsWith(path + QStringLiteral(".unreadable-")), qPrintable(keptPath));
+    QFile keptFile(keptPath);
+    QVERIFY(keptFile.open(QIODevice::ReadOnly));
+    QCOMPARE(keptFile.readAll(), garbage);
+    QVERIFY(eventsStartingWith(QStringLiteral("Error")).isEmpty());
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().value(QStringLiteral("sno")).toString(), QStringLiteral("SER-FRESH"));
+    QCOMPARE(resultsFile, QStringLiteral(R"([{"nfc":-2}])"));
+    QVERIFY(PendingRecords::instance().waiting().isEmpty());
 }
 
 void TestDeviceCard::cardWithoutIdStartsNoFollower()
@@ -546,5 +632,40 @@ void TestDeviceCard::viewDrawsCardState()
     state.dispose();
 }
 
+// Quitting with a record the store never took: the results file is on disk, and the
+// console names the record so nobody has to guess what is missing.
+void TestDeviceCard::recordsStillWaitingAreNamedAtExit()
+{
+    PendingRecords::instance().setRetryInterval(std::chrono::milliseconds(20));
+    QVERIFY(m_lostDir.isValid());
+    QFile blocker(m_lostDir.filePath(SqlHelper::kDatabaseFolder));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QCoro::waitFor(SqlHelper::closeForTesting());
+    QVERIFY(QDir::setCurrent(m_lostDir.path()));
+
+    DeviceProperties properties = phone(QStringLiteral("card-lost"), QStringLiteral("447"), QStringLiteral("SER-LOST"));
+    properties.insert(QStringLiteral("model"), QStringLiteral("Note \"9\""));
+    std::unique_ptr<DeviceCardState> state = completeCard(properties, R"([{"gps":1}])");
+    QVERIFY(state);
+    QCOMPARE(fileText(resultsFileOf(QStringLiteral("card-lost"))), QStringLiteral(R"([{"gps":1}])"));
+    QCOMPARE(PendingRecords::instance().waiting().size(), 1);
+
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    const QString lost = QStringLiteral("Record not stored at exit: {\"manufacturer\":\"samsung\","
+                                        "\"model\":\"Note \\\"9\\\"\",\"iemi\":\"447\",\"sno\":\"SER-LOST\"}");
+    QCOMPARE(eventsStartingWith(QStringLiteral("Record not stored at exit: ")), QStringList{lost});
+
+    // No try after that, even once the store could take it. (A try already handed to the
+    // store's worker ends first: its statement runs before the close.)
+    QCoro::waitFor(SqlHelper::closeForTesting());
+    QVERIFY(QFile::remove(blocker.fileName()));
+    QTest::qWait(100);
+    QCOMPARE(PendingRecords::instance().waiting().size(), 1);
+    QCoro::waitFor(SqlHelper::closeForTesting());
+    QVERIFY(QDir::setCurrent(m_workDir.path()));
+}
+
 QTEST_MAIN(TestDeviceCard)
-#include "test_devicecard.moc"
+#include "tst_devicecard.moc"
