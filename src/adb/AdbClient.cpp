@@ -52,7 +52,7 @@ QCoro::Task<QStringList> AdbClient::listDevices()
 
 QCoro::Task<QList<ListedDevice>> AdbClient::listDevicesWithStates()
 {
-    const adb::ProcessResult result = co_await adb::runAdb(devicesArguments());
+    const adb::ProcessResult result = co_await adb::runAdb(devicesArguments(), adb::runLimits().command);
     if (result.exitCode != 0)
         co_return QList<ListedDevice>();
     co_return adb::parseDeviceListing(result.standardOutput);
@@ -60,7 +60,8 @@ QCoro::Task<QList<ListedDevice>> AdbClient::listDevicesWithStates()
 
 QCoro::Task<QString> AdbClient::executeShellCommand(QString serial, QString command)
 {
-    const adb::ProcessResult result = co_await adb::runAdb(shellArguments(serial, command));
+    const adb::ProcessResult result =
+            co_await adb::runAdb(shellArguments(serial, command), adb::runLimits().command);
     if (result.exitCode != 0)
         co_return QString();
     co_return adb::trimmedOutput(result.standardOutput);

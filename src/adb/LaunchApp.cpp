@@ -33,19 +33,22 @@ QStringList startArguments(const QString &serial)
 QCoro::Task<QString> LaunchApp::launchApplication(QString serial)
 {
     // The exit code is not looked at: a phone that refuses prints nothing, so the install is tried.
-    const adb::ProcessResult check = co_await adb::runAdb(installedCheckArguments(serial));
+    const adb::ProcessResult check =
+            co_await adb::runAdb(installedCheckArguments(serial), adb::runLimits().command);
     if (check.standardOutput.contains(kPackageName)) {
         console::line(QStringLiteral("App is already installed."));
     } else {
         console::line(QStringLiteral("Installing app..."));
-        const adb::ProcessResult install = co_await adb::runAdb(installArguments(serial));
+        const adb::ProcessResult install =
+                co_await adb::runAdb(installArguments(serial), adb::runLimits().install);
         if (install.exitCode != 0)
             co_return QStringLiteral("Installation failed: ") + install.standardError;
         console::line(QStringLiteral("App installed successfully."));
     }
 
     console::line(QStringLiteral("Launching app..."));
-    const adb::ProcessResult start = co_await adb::runAdb(startArguments(serial));
+    const adb::ProcessResult start =
+            co_await adb::runAdb(startArguments(serial), adb::runLimits().command);
     if (start.exitCode != 0)
         co_return QStringLiteral("Launch failed: ") + start.standardError;
     co_return start.standardOutput;

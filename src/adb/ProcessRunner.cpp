@@ -1,29 +1,134 @@
 #include "ProcessRunner.h"
 
-#include <QCoroProcess>
-#include <QCoroSignal>
+#include "ChildProcesses.h"
+#include "Console.h"
+
+#include <QMetaObject>
+#include <QTimer>
+#include <coroutine>
 
 namespace adb {
+namespace {
 
-QCoro::Task<ProcessResult> runAdb(QStringList arguments)
+RunLimits g_runLimits;
+
+enum class RunEnd { Ended, FailedToStart, TimedOut };
+
+// Waits until a started process has ended or failed to start, or until limit has passed
+// (zero: no limit). The waiting coroutine is resumed from the event loop, never from inside
+// the process's own signal, so it may destroy the process as soon as it runs again.
+// (Connected by hand: awaiting QProcess's private signals through QCoro's signal wrapper
+// binds a reference to their null QPrivateSignal tag.)
+class ProcessEnd {
+public:
+    ProcessEnd(QProcess &process, std::chrono::milliseconds limit) : m_process(process), m_limit(limit) {}
+
+    bool await_ready() const noexcept { return m_process.state() == QProcess::NotRunning; }
+
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        auto wait = std::make_shared<Wait>();
+        m_wait = wait;
+        QProcess *process = &m_process;
+        const auto finish = [wait, process, waiting](RunEnd end) {
+            if (wait->done)
+                return;
+            wait->done = true;
+            wait->end = end;
+            for (const QMetaObject::Connection &connection : std::as_const(wait->connections))
+                QObject::disconnect(connection);
+            if (wait->timer)
+                wait->timer->stop();
+            QMetaObject::invokeMethod(process, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+        };
+        wait->connections.append(QObject::connect(process, &QProcess::finished, process,
+                                                  [finish] { finish(RunEnd::Ended); }));
+        wait->connections.append(QObject::connect(process, &QProcess::errorOccurred, process,
+                                                  [finish](QProcess::ProcessError error) {
+                                                      if (error == QProcess::FailedToStart)
+                                                          finish(RunEnd::FailedToStart);
+                                                  }));
+        if (m_limit.count() > 0) {
+            // A child of the process, so it goes with it whatever happens to the wait.
+            wait->timer = new QTimer(process);
+            wait->timer->setSingleShot(true);
+            wait->connections.append(QObject::connect(wait->timer, &QTimer::timeout, process,
+                                                      [finish] { finish(RunEnd::TimedOut); }));
+            wait->timer->start(m_limit);
+        }
+    }
+
+    RunEnd await_resume() const noexcept
+    {
+        if (m_wait)
+            return m_wait->end;
+        return m_process.error() == QProcess::FailedToStart ? RunEnd::FailedToStart : RunEnd::Ended;
+    }
+
+private:
+    struct Wait {
+        bool done = false;
+        RunEnd end = RunEnd::Ended;
+        QList<QMetaObject::Connection> connections;
+        QTimer *timer = nullptr;
+    };
+
+    QProcess &m_process;
+    std::chrono::milliseconds m_limit;
+    std::shared_ptr<Wait> m_wait;
+};
+
+// "30", "300", "0.25"
+QString secondsText(std::chrono::milliseconds limit)
 {
+    return QString::number(double(limit.count()) / 1000.0);
+}
+
+QString commandText(const QStringList &arguments)
+{
+    return kAdbProgram + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+const RunLimits &runLimits()
+{
+    return g_runLimits;
+}
+
+void setRunLimits(const RunLimits &limits)
+{
+    g_runLimits = limits;
+}
+
+QCoro::Task<ProcessResult> runAdb(QStringList arguments, std::chrono::milliseconds limit)
+{
+    ProcessResult result;
+    result.exitCode = -1;
+    if (childprocesses::stopping())
+        co_return result;
+
     QProcess process;
     process.setProgram(kAdbProgram);
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
-
-    // Waiting on stateChanged rather than on started(): a program that cannot be started
-    // never emits started(), and waiting for it would stall until a timeout.
+    childprocesses::add(&process);
     process.start(QIODevice::ReadOnly);
-    while (process.state() == QProcess::Starting)
-        co_await qCoro(&process, &QProcess::stateChanged);
-    if (process.error() == QProcess::FailedToStart)
-        throw ProcessStartError(process.errorString());
-    if (process.state() != QProcess::NotRunning)
-        co_await qCoro(&process, &QProcess::finished);
 
-    ProcessResult result;
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    const RunEnd end = co_await ProcessEnd(process, limit);
+    if (end == RunEnd::FailedToStart)
+        throw ProcessStartError(process.errorString());
+    if (end == RunEnd::TimedOut) {
+        console::line(QStringLiteral("ADB command timed out after ") + secondsText(limit)
+                      + QStringLiteral(" s: ") + commandText(arguments));
+        process.kill();
+        // Killing cannot be refused; the process is only reaped once this wait ends. Whatever
+        // it printed before is dropped: the run counts as failed, like any other.
+        co_await ProcessEnd(process, std::chrono::milliseconds::zero());
+        co_return result;
+    }
+    if (process.exitStatus() == QProcess::NormalExit)
+        result.exitCode = process.exitCode();
     result.standardOutput = QString::fromLocal8Bit(process.readAllStandardOutput());
     result.standardError = QString::fromLocal8Bit(process.readAllStandardError());
     co_return result;
@@ -36,8 +141,8 @@ StreamingProcess::StreamingProcess(QStringList arguments, QObject *parent)
 
 StreamingProcess::~StreamingProcess()
 {
-    // Owners keep this object until its process has finished or the application exits,
-    // so the process is only ever ended here when the whole bench shuts down.
+    // Owners keep this object until its process has finished, and stopping the bench ends
+    // every adb process before anything is destroyed.
     if (m_process)
         m_process->disconnect(this);
 }
@@ -45,11 +150,18 @@ StreamingProcess::~StreamingProcess()
 void StreamingProcess::start()
 {
     m_started = false;
+    if (childprocesses::stopping()) {
+        QMetaObject::invokeMethod(
+                this, [this] { emit startFailed(QStringLiteral("The bench is stopping")); },
+                Qt::QueuedConnection);
+        return;
+    }
     m_process = std::make_unique<QProcess>();
     QProcess *process = m_process.get();
     process->setProgram(kAdbProgram);
     process->setArguments(m_arguments);
     process->setStandardInputFile(QProcess::nullDevice());
+    childprocesses::add(process);
 
     connect(process, &QProcess::started, this, [this] {
         m_started = true;

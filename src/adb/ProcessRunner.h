@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 
@@ -29,19 +30,36 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
-// Runs adb to completion without blocking the UI thread; no time limit.
+// How long a run-to-completion adb run may take. A phone that never answers must not hold
+// up the refresh that waits for it, so a run past its limit is ended and counts as failed.
+struct RunLimits {
+    // Probes, the listing, the installed check and "am start": each answers in well under a
+    // second on a healthy phone.
+    std::chrono::milliseconds command{std::chrono::seconds(30)};
+    // Pushing and installing the companion APK over a slow USB hub.
+    std::chrono::milliseconds install{std::chrono::minutes(5)};
+};
+const RunLimits &runLimits();
+// Test seam: tests shorten the limits; the application never calls it.
+void setRunLimits(const RunLimits &limits);
+
+// Runs adb to completion without blocking the UI thread. A run past limit is ended, written
+// to the console and gives exit code -1 with empty outputs; a run ended because the bench is
+// stopping gives -1 too, and once it is stopping no run starts: each gives -1 at once.
 // Throws ProcessStartError when adb cannot be started.
-QCoro::Task<ProcessResult> runAdb(QStringList arguments);
+QCoro::Task<ProcessResult> runAdb(QStringList arguments, std::chrono::milliseconds limit);
 
 // A long-running adb process (track-devices, logcat) whose output arrives in chunks,
-// exactly as the pipe delivers them. Decoding is the reader's business.
+// exactly as the pipe delivers them. Decoding is the reader's business. It has no time limit;
+// it runs until adb ends it or the bench stops (which ends it, see ChildProcesses).
 class StreamingProcess : public QObject {
     Q_OBJECT
 public:
     explicit StreamingProcess(QStringList arguments, QObject *parent = nullptr);
     ~StreamingProcess() override;
 
-    // Emits started() or startFailed() later, never from inside start().
+    // Emits started() or startFailed() later, never from inside start(). While the bench is
+    // stopping the process is not started and startFailed() follows.
     void start();
     bool isRunning() const;
     QStringList arguments() const { return m_arguments; }

@@ -32,8 +32,9 @@ class LogCat {
 public:
     LogCat() = delete;
 
-    // Starts a follower on "adb -s <id> logcat". It runs until adb ends the process;
-    // nothing here stops it. Several followers for one id may run at once.
+    // Starts a follower on "adb -s <id> logcat". It runs until adb ends the process or the
+    // bench stops (which ends every adb process it started); nothing here stops it. Several
+    // followers for one id may run at once.
     static void startLogCat(const QString &id);
     // The listening side of the id's channel, created when the id has none.
     static ProgressBroadcaster *getProgressStream(const QString &id);

@@ -41,28 +41,9 @@ TrackDevicesFrames::Result TrackDevicesFrames::feed(const QByteArray &chunk)
         }
         if (m_buffer.size() - position - kHeaderLength < length)
             break;
-        result.frames.append(parseBody(m_buffer.mid(position + kHeaderLength, length)));
+        result.frames.append(m_buffer.mid(position + kHeaderLength, length));
         position += kHeaderLength + length;
     }
     m_buffer.remove(0, position);
     return result;
-}
-
-// One body line looks like: "R58N12ABCDE\tunauthorized\n"; the last line may lack its "\n"
-// and a line may end in "\r\n".
-QList<ListedDevice> TrackDevicesFrames::parseBody(const QByteArray &body)
-{
-    QList<ListedDevice> devices;
-    for (QByteArray line : body.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.trimmed().isEmpty())
-            continue;
-        const qsizetype tab = line.indexOf('\t');
-        ListedDevice device;
-        device.serial = QString::fromUtf8(tab < 0 ? line : line.left(tab));
-        device.state = tab < 0 ? QString() : QString::fromUtf8(line.mid(tab + 1)).trimmed();
-        devices.append(device);
-    }
-    return devices;
 }

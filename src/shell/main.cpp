@@ -1,13 +1,16 @@
+#include "ChildProcesses.h"
 #include "Console.h"
 #include "MyAppState.h"
 #include "QmlSetup.h"
 #include "SqlHelper.h"
+#include "StopSignals.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
+#include <chrono>
 
 Q_IMPORT_QML_PLUGIN(DellivornPlugin)
 
@@ -24,6 +27,11 @@ int main(int argc, char *argv[])
 
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("dellivorn-bench"));
+    quitOnStopRequests();
+    // However the bench stops, no adb client of its own outlives it and none is destroyed
+    // while it runs; ending them takes milliseconds, the budget bounds a stuck one.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit,
+                     [] { adb::childprocesses::endAll(std::chrono::seconds(1)); });
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));

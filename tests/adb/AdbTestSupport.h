@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Console.h"
+#include "ProcessRunner.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -113,8 +114,26 @@ public:
             text.chop(1);
         return text.isEmpty() ? QStringList() : text.split(u'\n');
     }
+    // A command that never answers, until the bench ends it.
+    void hang(const QString &serial, const QString &command)
+    {
+        m_shell += serial + u'\t' + command + QStringLiteral("\thang\t\n");
+        write(QStringLiteral("shell.tsv"), m_shell.toUtf8());
+    }
+
     QStringList invocations() const { return logLines(QStringLiteral("invocations.log")); }
     QStringList argv() const { return logLines(QStringLiteral("argv.log")); }
+    // The process id of every invocation whose arguments start with prefix ("" for all).
+    QList<qint64> pids(const QString &prefix = QString()) const
+    {
+        QList<qint64> found;
+        for (const QString &line : logLines(QStringLiteral("pids.log"))) {
+            const qsizetype tab = line.indexOf(u'\t');
+            if (line.mid(tab + 1).startsWith(prefix))
+                found.append(line.left(tab).toLongLong());
+        }
+        return found;
+    }
 
 private:
     static QString escaped(QString text)
@@ -129,6 +148,25 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_savedPath;
     QString m_shell;
+};
+
+// Whether a process has ended and been reaped (Linux, where the fake adb runs).
+inline bool processGone(qint64 pid)
+{
+    return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+// Short run limits while this lives, so a test waits a fraction of a second for a run that
+// never answers; the defaults come back afterwards.
+class ShortRunLimits {
+public:
+    explicit ShortRunLimits(std::chrono::milliseconds command, std::chrono::milliseconds install)
+    {
+        adb::setRunLimits({command, install});
+    }
+    ~ShortRunLimits() { adb::setRunLimits(adb::RunLimits()); }
+    ShortRunLimits(const ShortRunLimits &) = delete;
+    ShortRunLimits &operator=(const ShortRunLimits &) = delete;
 };
 
 // The search path holds no adb at all while this lives.

@@ -45,6 +45,8 @@ private slots:
     void shellCommand();
     void probeRunsElevenCommandsInOrder();
     void refusingPhone();
+    void phoneThatNeverAnswersOneProbe();
+    void listingThatNeverAnswers();
     void mdmStatus_data();
     void mdmStatus();
     void adbMissingThrows();
@@ -152,6 +154,39 @@ void TestAdbClient::refusingPhone()
     QCOMPARE(fake.invocations().size(), 11);
     QCOMPARE(adbtest::consoleLines(), (QStringList{"Checking MDM Status...", "Device Owner: Not Found",
                                                    "Active Admins: Not Found", "Managed Profiles: Not Found"}));
+}
+
+// A probe past its limit gives "" like a failed one, and the probe goes on with the next.
+void TestAdbClient::phoneThatNeverAnswersOneProbe()
+{
+    adbtest::ShortRunLimits limits(std::chrono::milliseconds(300), std::chrono::milliseconds(300));
+    FakeAdb fake;
+    fake.hang(kSerial, QStringLiteral("dumpsys battery | grep level"));
+    fake.answer(kSerial, QStringLiteral("getprop ro.product.model"), 0, QStringLiteral("Pixel 7\n"));
+    fake.answer(kSerial, QStringLiteral("cat /proc/meminfo | grep MemTotal"), 0,
+                QStringLiteral("MemTotal:        7811891 kB\n"));
+
+    AdbClient client;
+    const DeviceProperties properties = runSync(client.getDeviceDetails(kSerial));
+
+    QCOMPARE(properties.value(QStringLiteral("model")), QStringLiteral("Pixel 7"));
+    QCOMPARE(properties.value(QStringLiteral("batterylevel")), QString());
+    QCOMPARE(properties.value(QStringLiteral("ram")), QStringLiteral("8.0 GB"));
+    QCOMPARE(fake.invocations().size(), 11);
+    QCOMPARE(adbtest::consoleLines().filter(QStringLiteral("timed out")),
+             QStringList{"ADB command timed out after 0.3 s: adb -s " + kSerial
+                         + " shell dumpsys battery | grep level"});
+}
+
+void TestAdbClient::listingThatNeverAnswers()
+{
+    adbtest::ShortRunLimits limits(std::chrono::milliseconds(200), std::chrono::milliseconds(200));
+    FakeAdb fake;
+    fake.write(QStringLiteral("devices.txt"), "List of devices attached\nR58N\tdevice\n\n");
+    fake.write(QStringLiteral("devices.exit"), "hang");
+    AdbClient client;
+    QCOMPARE(runSync(client.listDevices()), QStringList());
+    QCOMPARE(adbtest::consoleLines(), QStringList{"ADB command timed out after 0.2 s: adb devices"});
 }
 
 void TestAdbClient::mdmStatus_data()

@@ -29,6 +29,8 @@ private slots:
 
     void launch_data();
     void launch();
+    void stepPastItsLimit_data();
+    void stepPastItsLimit();
     void adbMissingThrows();
 };
 
@@ -92,6 +94,45 @@ void TestLaunchApp::launch()
     QCOMPARE(runSync(launcher.launchApplication(kSerial)), result);
     QCOMPARE(adbtest::consoleLines(), lines);
     QCOMPARE(fake.argv(), argv);
+}
+
+void TestLaunchApp::stepPastItsLimit_data()
+{
+    QTest::addColumn<QString>("hangs");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString timedOut = QStringLiteral("ADB command timed out after ");
+    // A check that never answers gives no output: the install is tried, as for a refusing phone.
+    QTest::newRow("installed check") << kCheck << true << kStarted
+                                     << QStringList{timedOut + "0.2 s: adb -s " + kSerial + " shell " + kCheck,
+                                                    "Installing app...", "App installed successfully.",
+                                                    "Launching app..."};
+    // The install has a limit of its own.
+    QTest::newRow("install") << kInstall << false << "Installation failed: "
+                             << QStringList{"Installing app...", timedOut + "0.4 s: adb -s " + kSerial + " " + kInstall};
+    QTest::newRow("start") << kStart << true << "Launch failed: "
+                           << QStringList{"App is already installed.", "Launching app...",
+                                          timedOut + "0.2 s: adb -s " + kSerial + " shell " + kStart};
+}
+
+void TestLaunchApp::stepPastItsLimit()
+{
+    QFETCH(QString, hangs);
+    QFETCH(bool, installed);
+    QFETCH(QString, result);
+    QFETCH(QStringList, lines);
+    adbtest::ShortRunLimits limits(std::chrono::milliseconds(200), std::chrono::milliseconds(400));
+    FakeAdb fake;
+    fake.hang(kSerial, hangs); // the first matching answer wins
+    fake.answer(kSerial, kCheck, 0, installed ? QStringLiteral("package:com.orbelquantex.dellivorn\n") : QString());
+    fake.answer(kSerial, kInstall, 0, QStringLiteral("Success\n"));
+    fake.answer(kSerial, kStart, 0, kStarted);
+
+    LaunchApp launcher;
+    QCOMPARE(runSync(launcher.launchApplication(kSerial)), result);
+    QCOMPARE(adbtest::consoleLines(), lines);
 }
 
 void TestLaunchApp::adbMissingThrows()

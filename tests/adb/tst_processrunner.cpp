@@ -1,8 +1,12 @@
 #include "AdbTestSupport.h"
+#include "ChildProcesses.h"
 #include "ProcessRunner.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace std::chrono_literals;
 
 using adbtest::FakeAdb;
 using adbtest::runSync;
@@ -10,8 +14,18 @@ using adbtest::runSync;
 class TestProcessRunner : public QObject {
     Q_OBJECT
 private slots:
+    void init()
+    {
+        adbtest::captureConsole();
+        // A process object destroyed while its process runs would leave that process behind.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Destroyed while process")));
+    }
+    void cleanup() { console::setSink(nullptr); }
+
     void runToCompletionGivesExitCodeAndBothOutputs_data();
     void runToCompletionGivesExitCodeAndBothOutputs();
+    void runPastItsLimitIsEndedAndFails_data();
+    void runPastItsLimitIsEndedAndFails();
     void runWithoutAdbThrows();
     void streamingDeliversEveryByteThenTheExit();
     void streamingDeliversStandardError();
@@ -39,18 +53,53 @@ void TestProcessRunner::runToCompletionGivesExitCodeAndBothOutputs()
 
     QStringList args;
     args << "-s" << "R58N" << "shell" << "echo it";
-    const adb::ProcessResult result = runSync(adb::runAdb(args));
+    const adb::ProcessResult result = runSync(adb::runAdb(args, adb::runLimits().command));
 
     QCOMPARE(result.exitCode, exitCode);
     QCOMPARE(result.standardOutput, out);
     QCOMPARE(result.standardError, err);
     QCOMPARE(fake.argv(), QStringList{QStringLiteral("[-s][R58N][shell][echo it]")});
+    QVERIFY(adbtest::consoleLines().isEmpty());
+}
+
+void TestProcessRunner::runPastItsLimitIsEndedAndFails_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("limitMs");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("shell command") << QStringList{"-s", "R58N", "shell", "dumpsys battery | grep level"} << 300
+                                   << "ADB command timed out after 0.3 s: adb -s R58N shell dumpsys battery | grep level";
+    QTest::newRow("listing") << QStringList{"devices"} << 250 << "ADB command timed out after 0.25 s: adb devices";
+}
+
+// The run gives the failed result, one console line names it, and its process is gone.
+void TestProcessRunner::runPastItsLimitIsEndedAndFails()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, limitMs);
+    QFETCH(QString, line);
+    FakeAdb fake;
+    fake.hang(QStringLiteral("R58N"), QStringLiteral("dumpsys battery | grep level"));
+    fake.write(QStringLiteral("devices.exit"), "hang");
+
+    const adb::ProcessResult result = runSync(adb::runAdb(arguments, std::chrono::milliseconds(limitMs)));
+
+    QCOMPARE(result.exitCode, -1);
+    QCOMPARE(result.standardOutput, QString());
+    QCOMPARE(result.standardError, QString());
+    QCOMPARE(adbtest::consoleLines(), QStringList{line});
+    const QList<qint64> pids = fake.pids();
+    QCOMPARE(pids.size(), 1);
+    QVERIFY(adbtest::processGone(pids.first()));
+    QCOMPARE(adb::childprocesses::count(), 0);
 }
 
 void TestProcessRunner::runWithoutAdbThrows()
 {
     adbtest::NoAdbOnPath noAdb;
-    QVERIFY_THROWS_EXCEPTION(adb::ProcessStartError, runSync(adb::runAdb({QStringLiteral("devices")})));
+    const QStringList arguments{QStringLiteral("devices")};
+    QVERIFY_THROWS_EXCEPTION(adb::ProcessStartError, runSync(adb::runAdb(arguments, 30s)));
 }
 
 void TestProcessRunner::streamingDeliversEveryByteThenTheExit()

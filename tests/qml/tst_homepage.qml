@@ -62,8 +62,9 @@ Item {
         function test_columns(data) {
             const page = makePage(data.width)
             compare(page.columns, data.columns)
-            page.homeState.showDevices([{ id: "QML-A", model: "A" }, { id: "QML-B", model: "B" },
-                                        { id: "QML-C", model: "C" }])
+            HomePageTesting.showDevices(page.homeState, [{ id: "QML-A", model: "A" },
+                                                         { id: "QML-B", model: "B" },
+                                                         { id: "QML-C", model: "C" }])
             const grid = findNamed(page, "deviceGrid")
             verify(grid)
             // The grid's extra 16 (the spacing after the last column) falls outside the box.
@@ -77,11 +78,11 @@ Item {
             const gridView = findNamed(page, "deviceGridView")
             verify(waiting.visible)
             verify(!gridView.visible)
-            page.homeState.showDevices([{ id: "QML-1", model: "Pixel" }])
+            HomePageTesting.showDevices(page.homeState, [{ id: "QML-1", model: "Pixel" }])
             verify(!waiting.visible)
             verify(gridView.visible)
             compare(findNamed(page, "deviceGrid").count, 1)
-            page.homeState.showDevices([])
+            HomePageTesting.showDevices(page.homeState, [])
             verify(waiting.visible)
         }
 
@@ -96,7 +97,7 @@ Item {
 
         function test_texts(data) {
             const page = makePage(1000)
-            page.homeState.showDevices([{ id: "QML-1" }])
+            HomePageTesting.showDevices(page.homeState, [{ id: "QML-1" }])
             const dropdown = findNamed(page.header, "languageDropdown")
             verify(dropdown)
             // Choosing an entry goes through the selector, as a click in its menu does.
@@ -169,8 +170,9 @@ Item {
 
         function test_cardFiguresEvenlySpaced(data) {
             const page = makePage(data.width)
-            page.homeState.showDevices([{ id: "QML-1", model: "Pixel", manufacturer: "Google",
-                                          mdm_status: "true", batterylevel: "level: 87", ram: "8.0 GB" }])
+            HomePageTesting.showDevices(page.homeState, [{ id: "QML-1", model: "Pixel", manufacturer: "Google",
+                                                           mdm_status: "true", batterylevel: "level: 87",
+                                                           ram: "8.0 GB" }])
             let row = null
             tryVerify(() => (row = findNamed(page, "figuresRow")) !== null)
             waitForRendering(page)
@@ -204,7 +206,7 @@ Item {
             const devices = []
             for (let i = 0; i < data.devices; ++i)
                 devices.push({ id: "QML-" + i })
-            page.homeState.showDevices(devices)
+            HomePageTesting.showDevices(page.homeState, devices)
             const grid = findNamed(page, "deviceGrid")
             const bar = grid.ScrollBar.vertical
             const box = findNamed(page, "deviceGrid").parent
@@ -232,7 +234,7 @@ Item {
             RecordStoreTesting.useFreshWorkingDirectory()
             const stack = createTemporaryObject(stackComponent, root)
             const home = stack.currentItem
-            home.homeState.showDevices([{ id: "QML-1" }])
+            HomePageTesting.showDevices(home.homeState, [{ id: "QML-1" }])
             const entry = findNamed(home, "navItem")
             waitForRendering(stack)
             mouseClick(entry)

@@ -1,3 +1,4 @@
+#include "HomePageTesting.h"
 #include "MyAppState.h"
 #include "QmlSetup.h"
 #include "RecordStoreTesting.h"
@@ -30,6 +31,7 @@ public slots:
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
         registerBenchQmlTypes();
         registerRecordsTestingQmlTypes();
+        registerHomePageTestingQmlTypes();
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {

@@ -121,7 +121,7 @@ Item {
             const stack = findNamed(window.contentItem, "pages")
             const home = stack.currentItem
             checkPage(home, window, "waiting view")
-            home.homeState.showDevices([
+            HomePageTesting.showDevices(home.homeState, [
                 { id: "R58N12ABCDE", model: "SM-A125F", manufacturer: "samsung", androidVersion: "12",
                   serialNumber: "R58N12ABCDE", imeiOutput: "356938035643809", mdm_status: "false",
                   batterylevel: "level: 100", ram: "12.0 GB", rom: "128 GB" },

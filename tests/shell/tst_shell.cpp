@@ -42,11 +42,11 @@ private slots:
             lookupAppLocalizations({"fr", "FR"});
             QFAIL("a French locale must be refused");
         } catch (const UnsupportedLocaleError &error) {
-            const QString message = QString::fromUtf8(error.what());
-            QVERIFY(message.startsWith(
-                "AppLocalizations.delegate failed to load unsupported locale \"fr_FR\". "
-                "This is likely an issue with the localizations generation tool. "));
-            QVERIFY(message.size() > 130); // a further sentence follows
+            QCOMPARE(QString::fromUtf8(error.what()),
+                     QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"fr_FR\". "
+                                    "This is likely an issue with the localizations generation tool. "
+                                    "Please report this problem together with the configuration of the "
+                                    "text generator that was used."));
         }
     }
 
@@ -142,4 +142,4 @@ private slots:
 };
 
 QTEST_MAIN(TestShell)
-#include "test_shell.moc"
+#include "tst_shell.moc"

@@ -1,7 +1,6 @@
 #include "../adb/AdbTestSupport.h"
 #include "HomePageState.h"
 #include "LogCat.h"
-#include "TrackDevicesFrames.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -22,18 +21,6 @@ QStringList linesStartingWith(const QString &prefix)
     return found;
 }
 
-QStringList framesAsText(const QList<QList<ListedDevice>> &frames)
-{
-    QStringList text;
-    for (const auto &frame : frames) {
-        QStringList devices;
-        for (const ListedDevice &device : frame)
-            devices.append(device.serial + u'/' + device.state);
-        text.append(devices.join(u','));
-    }
-    return text;
-}
-
 // The page's own launch lines ("Launching SER1"), not the launcher's "Launching app...".
 QStringList launches()
 {
@@ -42,14 +29,6 @@ QStringList launches()
         if (line.startsWith(QStringLiteral("Launching ")) && line != QStringLiteral("Launching app..."))
             found.append(line);
     return found;
-}
-
-DeviceProperties phone(const QString &id, const QString &model)
-{
-    DeviceProperties properties;
-    properties.insert(QStringLiteral("model"), model);
-    properties.insert(QStringLiteral("id"), id);
-    return properties;
 }
 
 // The fake adb with a phone listing that the test changes while the page tracks it.
@@ -94,75 +73,6 @@ private slots:
     void init() { adbtest::captureConsole(); }
     void cleanup() { console::setSink(nullptr); }
 
-    void framesAcrossReads_data()
-    {
-        QTest::addColumn<QByteArrayList>("reads");
-        QTest::addColumn<QStringList>("frames");
-        QTest::addColumn<bool>("malformed");
-        QTest::addColumn<int>("pending");
-
-        QTest::newRow("no device") << QByteArrayList{"0000"} << QStringList{""} << false << 0;
-        QTest::newRow("one device") << QByteArrayList{"000cSER1\tdevice\n"} << QStringList{"SER1/device"} << false << 0;
-        QTest::newRow("two frames in one read")
-            << QByteArrayList{"000cSER1\tdevice\n0019SER1\tdevice\nSER2\toffline\n"}
-            << QStringList{"SER1/device", "SER1/device,SER2/offline"} << false << 0;
-        QTest::newRow("header cut in two") << QByteArrayList{"00", "0cSER1\tdevice\n"}
-                                           << QStringList{"SER1/device"} << false << 0;
-        QTest::newRow("body cut in two") << QByteArrayList{"000cSER1\tde", "vice\n"}
-                                         << QStringList{"SER1/device"} << false << 0;
-        QTest::newRow("frame and part of the next") << QByteArrayList{"0000000cSER1"} << QStringList{""}
-                                                   << false << 8;
-        QTest::newRow("upper-case length") << QByteArrayList{"001AR58N12ABCDEF\tunauthorized\n"}
-                                           << QStringList{"R58N12ABCDEF/unauthorized"} << false << 0;
-        QTest::newRow("CRLF and no final line end") << QByteArrayList{"000dSER1\tdevice\r\n", "000cSER2\toffline"}
-                                                    << QStringList{"SER1/device", "SER2/offline"} << false << 0;
-        QTest::newRow("line without a tab") << QByteArrayList{"0005SER1\n"} << QStringList{"SER1/"} << false << 0;
-        QTest::newRow("not a header") << QByteArrayList{"* daemon started\n"} << QStringList{} << true << 0;
-    }
-
-    void framesAcrossReads()
-    {
-        QFETCH(QByteArrayList, reads);
-        QFETCH(QStringList, frames);
-        QFETCH(bool, malformed);
-        QFETCH(int, pending);
-
-        TrackDevicesFrames parser;
-        QList<QList<ListedDevice>> all;
-        bool sawMalformed = false;
-        for (const QByteArray &read : reads) {
-            const TrackDevicesFrames::Result result = parser.feed(read);
-            all += result.frames;
-            sawMalformed = sawMalformed || result.malformed;
-        }
-        QCOMPARE(framesAsText(all), frames);
-        QCOMPARE(sawMalformed, malformed);
-        QCOMPARE(parser.pendingBytes(), qsizetype(pending));
-    }
-
-    void restartPauses_data()
-    {
-        QTest::addColumn<QList<bool>>("runsGaveOutput");
-        QTest::addColumn<QList<int>>("delays");
-
-        QTest::newRow("keeps failing: doubles up to the cap")
-            << QList<bool>{false, false, false, false, false, false} << QList<int>{1000, 2000, 4000, 8000, 10000, 10000};
-        QTest::newRow("a run with output starts over")
-            << QList<bool>{false, false, true, false} << QList<int>{1000, 2000, 1000, 2000};
-        QTest::newRow("runs that keep giving output") << QList<bool>{true, true, true} << QList<int>{1000, 1000, 1000};
-    }
-
-    void restartPauses()
-    {
-        QFETCH(QList<bool>, runsGaveOutput);
-        QFETCH(QList<int>, delays);
-        TrackingBackoff backoff;
-        QList<int> taken;
-        for (bool gaveOutput : runsGaveOutput)
-            taken.append(backoff.nextDelay(gaveOutput));
-        QCOMPARE(taken, delays);
-    }
-
     void columnsForWidth_data()
     {
         QTest::addColumn<double>("width");
@@ -181,36 +91,6 @@ private slots:
         QFETCH(double, width);
         QFETCH(int, columns);
         QCOMPARE(HomePageState::columnsForWidth(width), columns);
-    }
-
-    // A card stays with its phone: rows move and update, cards of gone phones are disposed.
-    void cardsFollowTheirDevice()
-    {
-        adbtest::FakeAdb adb;
-        DeviceCardList list;
-        QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
-        QSignalSpy moves(&list, &QAbstractItemModel::rowsMoved);
-
-        list.update({phone("A", "one"), phone("B", "two")});
-        QPointer<DeviceCardState> cardA = list.cardFor("A");
-        QPointer<DeviceCardState> cardB = list.cardFor("B");
-        QVERIFY(cardA && cardB && cardA != cardB);
-
-        list.update({phone("B", "two again"), phone("A", "one")});
-        QCOMPARE(list.ids(), (QStringList{"B", "A"}));
-        QCOMPARE(list.cardAt(0), cardB.data());
-        QCOMPARE(list.cardAt(1), cardA.data());
-        QCOMPARE(cardB->properties().value("model"), QStringLiteral("two again"));
-        QCOMPARE(moves.count(), 1);
-
-        list.update({phone("C", "three"), phone("B", "two again")});
-        QCOMPARE(list.ids(), (QStringList{"C", "B"}));
-        QCOMPARE(list.cardAt(1), cardB.data());
-        QVERIFY(list.cardAt(0) != cardA.data());
-        QTRY_VERIFY(cardA.isNull()); // deleted later, after its disposal
-        QCOMPARE(resets.count(), 0);
-        QCOMPARE(list.data(list.index(0), DeviceCardList::DeviceIdRole).toString(), QStringLiteral("C"));
-        adb.write(QStringLiteral("logcat.stop"), "");
     }
 
     void noDeviceKeepsTheWaitingView()
@@ -283,6 +163,35 @@ private slots:
         bench.list({"SER3\tdevice"});
         QTRY_VERIFY_WITH_TIMEOUT(refreshed.count() >= 2, kWaitMs);
         QCOMPARE(launches(), QStringList{"Launching SER3"});
+    }
+
+    // A phone that never answers one probe holds its refresh up only for that probe's limit:
+    // the probe gives "", the refresh ends, and a phone plugged in later is served.
+    void probeThatNeverAnswersDoesNotStopTheBench()
+    {
+        adbtest::ShortRunLimits limits(std::chrono::milliseconds(300), std::chrono::milliseconds(300));
+        Bench bench;
+        const QString battery = QStringLiteral("dumpsys battery | grep level");
+        bench.adb.hang(QStringLiteral("SER1"), battery);
+        bench.adb.answer(QStringLiteral("*"), battery, 0, QStringLiteral("  level: 85\n"));
+        bench.list({"SER1\tdevice"});
+        bench.state.start();
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), QStringList{"SER1"}, kWaitMs);
+        QCOMPARE(bench.state.devices()->cardFor("SER1")->properties().value("batterylevel"), QString());
+
+        bench.list({"SER1\tdevice", "SER2\tdevice"});
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), (QStringList{"SER1", "SER2"}), kWaitMs);
+        QCOMPARE(bench.state.devices()->cardFor("SER2")->properties().value("batterylevel"),
+                 QStringLiteral("level: 85"));
+        QTRY_COMPARE_WITH_TIMEOUT(launches(), (QStringList{"Launching SER1", "Launching SER2"}), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith("Command result: "),
+                                  (QStringList{"Command result: Starting: Intent", "Command result: Starting: Intent"}),
+                                  kWaitMs);
+        // Every refresh probes SER1 again, and each of its battery probes is ended the same way.
+        const QStringList timedOut = linesStartingWith("ADB command timed out");
+        QVERIFY(timedOut.size() >= 2);
+        for (const QString &line : timedOut)
+            QCOMPARE(line, QStringLiteral("ADB command timed out after 0.3 s: adb -s SER1 shell ") + battery);
     }
 
     // Requests that arrive while a refresh runs collapse into one refresh after it.
@@ -395,4 +304,4 @@ private slots:
 
 QTEST_MAIN(TestHomePage)
 
-#include "test_homepage.moc"
+#include "tst_homepage.moc"

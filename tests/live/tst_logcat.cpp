@@ -296,4 +296,4 @@ void TestLogcat::standardErrorIsReportedAndTheFollowerFreed()
 }
 
 QTEST_GUILESS_MAIN(TestLogcat)
-#include "test_logcat.moc"
+#include "tst_logcat.moc"

@@ -1,0 +1,52 @@
+#include "ChildProcesses.h"
+
+#include <QDeadlineTimer>
+#include <QList>
+#include <QPointer>
+#include <QProcess>
+#include <QSet>
+
+namespace adb::childprocesses {
+namespace {
+// Only touched on the UI thread, like every adb process of the bench.
+QSet<QProcess *> g_watched;
+bool g_stopping = false;
+} // namespace
+
+void add(QProcess *process)
+{
+    g_watched.insert(process);
+    QObject::connect(process, &QObject::destroyed, [process] { g_watched.remove(process); });
+}
+
+int count()
+{
+    return int(g_watched.size());
+}
+
+bool stopping()
+{
+    return g_stopping;
+}
+
+int endAll(std::chrono::milliseconds budget)
+{
+    g_stopping = true;
+    const QDeadlineTimer deadline(budget);
+
+    // Waiting emits the processes' own signals, whose handlers may delete other processes.
+    QList<QPointer<QProcess>> running;
+    for (QProcess *process : std::as_const(g_watched)) {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            running.append(process);
+        }
+    }
+    for (const QPointer<QProcess> &process : std::as_const(running)) {
+        if (process && process->state() != QProcess::NotRunning)
+            process->waitForFinished(int(qMax<qint64>(deadline.remainingTime(), 0)));
+    }
+    return int(running.size());
+}
+
+} // namespace adb::childprocesses
