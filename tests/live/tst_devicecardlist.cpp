@@ -1,5 +1,6 @@
 #include "../adb/AdbTestSupport.h"
 #include "DeviceCardList.h"
+#include "LogCat.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -46,7 +47,9 @@ private slots:
         QTRY_VERIFY(cardA.isNull()); // deleted later, after its disposal
         QCOMPARE(resets.count(), 0);
         QCOMPARE(list.data(list.index(0), DeviceCardList::DeviceIdRole).toString(), QStringLiteral("C"));
+        // The followers end and are freed before the fake's scenario goes away.
         adb.write(QStringLiteral("logcat.stop"), "");
+        QTRY_COMPARE(LogCat::runningFollowers(), 0);
     }
 };
 
