@@ -167,6 +167,8 @@ void TestDeviceCard::cleanupTestCase()
     // Ends every follower this test started.
     QFile stop(m_scenario.filePath(QStringLiteral("logcat.stop")));
     QVERIFY(stop.open(QIODevice::WriteOnly));
+    // Wait for them to end and be freed, so nothing the test started outlives it.
+    QTRY_COMPARE(LogCat::runningFollowers(), 0);
     console::setSink(nullptr);
 }
 

@@ -201,7 +201,9 @@ void TestLogcat::followerReachesCompletion()
 
     LogCat::startLogCat(id);
     Listener card(LogCat::getProgressStream(id));
-    QTRY_VERIFY_WITH_TIMEOUT(card.heard.contains(QStringLiteral("100")), 20000);
+    // A ceiling, not a speed goal: in 13-byte pieces the fake adb starts some 600 processes,
+    // which takes half a minute on a loaded two-core machine.
+    QTRY_VERIFY_WITH_TIMEOUT(card.heard.contains(QStringLiteral("100")), 90000);
 
     QStringList expected{"5", "10"};
     for (int c = 5; c <= 100; c += 5)
@@ -258,7 +260,7 @@ void TestLogcat::followerKeepsCountingIntoANewStream()
                              second.emplace(LogCat::getProgressStream(id));
                          }
                      });
-    QTRY_VERIFY_WITH_TIMEOUT(second && second->heard.contains(QStringLiteral("100")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(second && second->heard.contains(QStringLiteral("100")), 90000);
 
     QStringList expected{"5", "10"};
     for (int c = 5; c <= 100; c += 5)

@@ -1,8 +1,10 @@
+#include "ChildProcesses.h"
 #include "HomePageTesting.h"
 #include "MyAppState.h"
 #include "QmlSetup.h"
 #include "RecordStoreTesting.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -37,6 +39,14 @@ public slots:
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
         MyAppState::instance()->setEngine(engine);
+    }
+    void cleanupTestCase()
+    {
+        // Pages built from Main.qml started the tracker; end it as the application does on
+        // its way out, and let its objects go, so nothing the tests started outlives them.
+        adb::childprocesses::endAll(std::chrono::seconds(1));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
     }
 };
 
