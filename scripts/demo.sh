@@ -18,18 +18,10 @@ for f in "$app" "$sim"; do
 done
 command -v adb >/dev/null || { echo "demo: adb is not installed" >&2; exit 1; }
 
-work="$(mktemp -d -t dellivorn-demo.XXXXXX)"
-mkdir -p "$work/home" "$work/tmp" "$work/profiles" "$work/bench"
-export HOME="$work/home" TMPDIR="$work/tmp"
-
-# A free port for our own adb server, well away from 5037 and the emulator ports 5555-5585.
-port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-port=0
-for candidate in $(shuf -i 20000-29999 -n 50); do
-  if port_free "$candidate"; then port="$candidate"; break; fi
-done
-[ "$port" != 0 ] || { echo "demo: no free port for the adb server" >&2; exit 1; }
-export ANDROID_ADB_SERVER_PORT="$port"
+# shellcheck source=scripts/isolated-adb.sh
+. "$here/scripts/isolated-adb.sh"
+isolated_adb_env demo
+port="$ANDROID_ADB_SERVER_PORT"
 
 sim_pid=""
 cleanup() {

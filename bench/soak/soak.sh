@@ -28,16 +28,10 @@ if ! command -v sqlite3 >/dev/null; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends sqlite3
 fi
 
-work="$(mktemp -d -t dellivorn-soak.XXXXXX)"
-mkdir -p "$work/home" "$work/tmp" "$work/profiles" "$work/bench"
-export HOME="$work/home" TMPDIR="$work/tmp"
-port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-port=0
-for candidate in $(shuf -i 20000-29999 -n 50); do
-  if port_free "$candidate"; then port="$candidate"; break; fi
-done
-[ "$port" != 0 ] || { echo "soak: no free port for the adb server" >&2; exit 1; }
-export ANDROID_ADB_SERVER_PORT="$port"
+# shellcheck source=scripts/isolated-adb.sh
+. "$here/scripts/isolated-adb.sh"
+isolated_adb_env soak
+port="$ANDROID_ADB_SERVER_PORT"
 
 sim_pid=""; app_pid=""
 cleanup() {
