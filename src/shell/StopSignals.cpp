@@ -4,35 +4,25 @@
 #include <QMetaObject>
 
 // The only platform-specific code of the application: each system tells a process to stop
-// in its own way, and none of them lets that code call Qt directly.
+// in its own way.
 
 #if defined(Q_OS_WIN)
 
-#include <qt_windows.h>
-
-namespace {
-BOOL WINAPI onConsoleEvent(DWORD event)
-{
-    // Runs on a thread of its own: the quit is posted to the UI thread.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::quit(); },
-                              Qt::QueuedConnection);
-    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)
-        return TRUE;
-    // After the close, logoff and shutdown events Windows ends the process as soon as this
-    // returns; waiting here lets main() finish first (the process then ends with this thread).
-    Sleep(5000);
-    return TRUE;
-}
-} // namespace
-
-void quitOnStopRequests()
-{
-    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
-}
+// The bench is a GUI program: it has no console, so console control events never reach it,
+// and Windows does not send the log-off and shut-down events to a program that has windows
+// anyway. Windows asks through the window instead. Closing it quits. At log-off or
+// shut-down Qt answers WM_QUERYENDSESSION with commitDataRequest (there is nothing to save,
+// and the end of the session is never refused) and on WM_ENDSESSION emits aboutToQuit
+// itself, where the clean stop hangs (ending the adb clients, reporting the records not
+// stored). Windows ends the process as soon as that message has been handled, so nothing of
+// the stop may wait for exec() to return. Attaching to the console of a parent instead would
+// make a Ctrl+C typed there for another program stop the bench too.
+void quitOnStopRequests() {}
 
 #elif defined(Q_OS_UNIX)
 
 #include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -45,8 +35,11 @@ int g_signalPair[2] = {-1, -1};
 
 void onStopSignal(int)
 {
+    // The interrupted code may be about to read errno, which write() can change.
+    const int savedErrno = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_signalPair[0], &byte, 1);
+    errno = savedErrno;
 }
 } // namespace
 
