@@ -4,6 +4,8 @@
 #include "ProbeParsing.h"
 #include "ProcessRunner.h"
 
+#include <algorithm>
+
 namespace {
 
 // The fixed command texts, each handed whole to the phone's shell so pipes run there.
@@ -58,10 +60,50 @@ QCoro::Task<QList<ListedDevice>> AdbClient::listDevicesWithStates()
     co_return adb::parseDeviceListing(result.standardOutput);
 }
 
+std::chrono::milliseconds PhoneHealth::limitFor(const QString &serial) const
+{
+    const adb::RunLimits &limits = adb::runLimits();
+    return isSuspect(serial) ? std::min(limits.suspect, limits.command) : limits.command;
+}
+
+void PhoneHealth::noteCommandEnded(const QString &serial, bool timedOut)
+{
+    if (timedOut)
+        m_suspects.insert(serial);
+    else
+        m_suspects.remove(serial);
+}
+
+bool PhoneHealth::beginProbe(const QString &serial)
+{
+    int &running = m_probesRunning[serial];
+    if (running > 0 && isSuspect(serial))
+        return false;
+    ++running;
+    return true;
+}
+
+void PhoneHealth::endProbe(const QString &serial)
+{
+    if (--m_probesRunning[serial] <= 0)
+        m_probesRunning.remove(serial);
+}
+
 QCoro::Task<QString> AdbClient::executeShellCommand(QString serial, QString command)
 {
+    ProbeRun run{serial};
+    co_return co_await probeCommand(run, command);
+}
+
+QCoro::Task<QString> AdbClient::probeCommand(ProbeRun &run, QString command)
+{
+    if (run.stopped)
+        co_return QString();
     const adb::ProcessResult result =
-            co_await adb::runAdb(shellArguments(serial, command), adb::runLimits().command);
+            co_await adb::runAdb(shellArguments(run.serial, command), m_health.limitFor(run.serial));
+    m_health.noteCommandEnded(run.serial, result.timedOut);
+    if (result.timedOut)
+        run.stopped = true;
     if (result.exitCode != 0)
         co_return QString();
     co_return adb::trimmedOutput(result.standardOutput);
@@ -69,15 +111,35 @@ QCoro::Task<QString> AdbClient::executeShellCommand(QString serial, QString comm
 
 QCoro::Task<DeviceProperties> AdbClient::getDeviceDetails(QString serial)
 {
-    const QString model = co_await executeShellCommand(serial, kModelCommand);
-    const QString manufacturer = co_await executeShellCommand(serial, kManufacturerCommand);
-    const QString androidVersion = co_await executeShellCommand(serial, kAndroidVersionCommand);
-    const QString serialNumber = co_await executeShellCommand(serial, kSerialNumberCommand);
-    const QString imei = adb::cleanImei(co_await executeShellCommand(serial, kImeiCommand));
-    const QString mdmStatus = co_await checkMdmStatus(serial);
-    const QString battery = co_await executeShellCommand(serial, kBatteryCommand);
-    const QString ram = co_await getApproximateRam(serial);
-    const QString rom = co_await getApproximateRom(serial);
+    ProbeRun run{serial};
+    // A phone that is not answering is probed by one run at a time; any other run meanwhile
+    // gives what a refusing phone gives without asking it.
+    if (!m_health.beginProbe(serial))
+        run.stopped = true;
+    struct ProbeEnd {
+        PhoneHealth &health;
+        QString serial;
+        bool counted;
+        ~ProbeEnd()
+        {
+            if (counted)
+                health.endProbe(serial);
+        }
+    } probeEnd{m_health, serial, !run.stopped};
+    co_return co_await probe(run);
+}
+
+QCoro::Task<DeviceProperties> AdbClient::probe(ProbeRun &run)
+{
+    const QString model = co_await probeCommand(run, kModelCommand);
+    const QString manufacturer = co_await probeCommand(run, kManufacturerCommand);
+    const QString androidVersion = co_await probeCommand(run, kAndroidVersionCommand);
+    const QString serialNumber = co_await probeCommand(run, kSerialNumberCommand);
+    const QString imei = adb::cleanImei(co_await probeCommand(run, kImeiCommand));
+    const QString mdmStatus = co_await checkMdmStatus(run);
+    const QString battery = co_await probeCommand(run, kBatteryCommand);
+    const QString ram = co_await getApproximateRam(run);
+    const QString rom = co_await getApproximateRom(run);
 
     DeviceProperties properties;
     properties.insert(QStringLiteral("model"), model);
@@ -94,42 +156,78 @@ QCoro::Task<DeviceProperties> AdbClient::getDeviceDetails(QString serial)
 
 QCoro::Task<QString> AdbClient::checkMdmStatus(QString serial)
 {
-    console::line(QStringLiteral("Checking MDM Status..."));
-    // All three always run, whatever the earlier ones found.
-    const bool deviceOwner = co_await checkDeviceOwner(serial);
-    const bool activeAdmins = co_await checkActiveAdmins(serial);
-    const bool managedProfiles = co_await checkManagedProfiles(serial);
-    co_return (deviceOwner || activeAdmins || managedProfiles) ? QStringLiteral("true")
-                                                               : QStringLiteral("false");
+    ProbeRun run{serial};
+    co_return co_await checkMdmStatus(run);
 }
 
 QCoro::Task<bool> AdbClient::checkDeviceOwner(QString serial)
 {
-    const bool found = adb::mdmCheckFound(co_await executeShellCommand(serial, kDeviceOwnerCommand));
-    console::line(QStringLiteral("Device Owner: ") + foundText(found));
-    co_return found;
+    ProbeRun run{serial};
+    co_return co_await checkDeviceOwner(run);
 }
 
 QCoro::Task<bool> AdbClient::checkActiveAdmins(QString serial)
 {
-    const bool found = adb::mdmCheckFound(co_await executeShellCommand(serial, kActiveAdminsCommand));
-    console::line(QStringLiteral("Active Admins: ") + foundText(found));
-    co_return found;
+    ProbeRun run{serial};
+    co_return co_await checkActiveAdmins(run);
 }
 
 QCoro::Task<bool> AdbClient::checkManagedProfiles(QString serial)
 {
-    const bool found = adb::mdmCheckFound(co_await executeShellCommand(serial, kManagedProfilesCommand));
-    console::line(QStringLiteral("Managed Profiles: ") + foundText(found));
-    co_return found;
+    ProbeRun run{serial};
+    co_return co_await checkManagedProfiles(run);
 }
 
 QCoro::Task<QString> AdbClient::getApproximateRam(QString serial)
 {
-    co_return adb::ramFromMeminfo(co_await executeShellCommand(serial, kMemTotalCommand));
+    ProbeRun run{serial};
+    co_return co_await getApproximateRam(run);
 }
 
 QCoro::Task<QString> AdbClient::getApproximateRom(QString serial)
 {
-    co_return adb::romFromDf(co_await executeShellCommand(serial, kDataPartitionCommand));
+    ProbeRun run{serial};
+    co_return co_await getApproximateRom(run);
+}
+
+QCoro::Task<QString> AdbClient::checkMdmStatus(ProbeRun &run)
+{
+    console::line(QStringLiteral("Checking MDM Status..."));
+    // All three always run, whatever the earlier ones found.
+    const bool deviceOwner = co_await checkDeviceOwner(run);
+    const bool activeAdmins = co_await checkActiveAdmins(run);
+    const bool managedProfiles = co_await checkManagedProfiles(run);
+    co_return (deviceOwner || activeAdmins || managedProfiles) ? QStringLiteral("true")
+                                                               : QStringLiteral("false");
+}
+
+QCoro::Task<bool> AdbClient::checkDeviceOwner(ProbeRun &run)
+{
+    const bool found = adb::mdmCheckFound(co_await probeCommand(run, kDeviceOwnerCommand));
+    console::line(QStringLiteral("Device Owner: ") + foundText(found));
+    co_return found;
+}
+
+QCoro::Task<bool> AdbClient::checkActiveAdmins(ProbeRun &run)
+{
+    const bool found = adb::mdmCheckFound(co_await probeCommand(run, kActiveAdminsCommand));
+    console::line(QStringLiteral("Active Admins: ") + foundText(found));
+    co_return found;
+}
+
+QCoro::Task<bool> AdbClient::checkManagedProfiles(ProbeRun &run)
+{
+    const bool found = adb::mdmCheckFound(co_await probeCommand(run, kManagedProfilesCommand));
+    console::line(QStringLiteral("Managed Profiles: ") + foundText(found));
+    co_return found;
+}
+
+QCoro::Task<QString> AdbClient::getApproximateRam(ProbeRun &run)
+{
+    co_return adb::ramFromMeminfo(co_await probeCommand(run, kMemTotalCommand));
+}
+
+QCoro::Task<QString> AdbClient::getApproximateRom(ProbeRun &run)
+{
+    co_return adb::romFromDf(co_await probeCommand(run, kDataPartitionCommand));
 }

@@ -19,6 +19,20 @@ void add(QProcess *process)
     QObject::connect(process, &QObject::destroyed, [process] { g_watched.remove(process); });
 }
 
+void adopt(QProcess *process)
+{
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+        return;
+    }
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    // A process that never started has nothing to wait for either.
+    QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            process->deleteLater();
+    });
+}
+
 int count()
 {
     return int(g_watched.size());

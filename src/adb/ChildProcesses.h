@@ -11,6 +11,9 @@ namespace adb::childprocesses {
 
 // Watches process until it is destroyed.
 void add(QProcess *process);
+// Takes over a watched process whose owner has given up waiting for it: it is destroyed once
+// it has finished (or ended by endAll).
+void adopt(QProcess *process);
 // Processes watched now (running or not yet destroyed).
 int count();
 

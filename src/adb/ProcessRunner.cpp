@@ -108,7 +108,9 @@ QCoro::Task<ProcessResult> runAdb(QStringList arguments, std::chrono::millisecon
     if (childprocesses::stopping())
         co_return result;
 
-    QProcess process;
+    // Owned here until the run ends; a process that outlives its run goes to ChildProcesses.
+    auto owned = std::make_unique<QProcess>();
+    QProcess &process = *owned;
     process.setProgram(kAdbProgram);
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
@@ -121,10 +123,15 @@ QCoro::Task<ProcessResult> runAdb(QStringList arguments, std::chrono::millisecon
     if (end == RunEnd::TimedOut) {
         console::line(QStringLiteral("ADB command timed out after ") + secondsText(limit)
                       + QStringLiteral(" s: ") + commandText(arguments));
+        result.timedOut = true;
         process.kill();
-        // Killing cannot be refused; the process is only reaped once this wait ends. Whatever
-        // it printed before is dropped: the run counts as failed, like any other.
-        co_await ProcessEnd(process, std::chrono::milliseconds::zero());
+        // Killing is only a request to the system; the process is reaped once it has gone.
+        // Whatever it printed before is dropped: the run counts as failed, like any other.
+        const std::chrono::milliseconds afterKill = runLimits().afterKill;
+        if (afterKill.count() > 0)
+            co_await ProcessEnd(process, afterKill);
+        if (process.state() != QProcess::NotRunning)
+            childprocesses::adopt(owned.release());
         co_return result;
     }
     if (process.exitStatus() == QProcess::NormalExit)

@@ -18,6 +18,8 @@ inline const QString kAdbProgram = QStringLiteral("adb");
 
 struct ProcessResult {
     int exitCode = 0;
+    // The run was ended because it passed its limit (exitCode is then -1).
+    bool timedOut = false;
     QString standardOutput; // decoded with the system code page
     QString standardError;
 };
@@ -34,18 +36,30 @@ public:
 // up the refresh that waits for it, so a run past its limit is ended and counts as failed.
 struct RunLimits {
     // Probes, the listing, the installed check and "am start": each answers in well under a
-    // second on a healthy phone.
-    std::chrono::milliseconds command{std::chrono::seconds(30)};
+    // second on a healthy phone, and the slowest honest case, the first command after the adb
+    // server has started (it starts the server and connects to every phone first), takes a few
+    // seconds. Ten seconds covers that with room, while a wedged phone plugged in first costs
+    // the phones listed after it no more than that once.
+    std::chrono::milliseconds command{std::chrono::seconds(10)};
     // Pushing and installing the companion APK over a slow USB hub.
     std::chrono::milliseconds install{std::chrono::minutes(5)};
+    // A phone that has let a command run out its limit is suspect until it answers again; its
+    // commands get this much (or the command limit, if shorter), which a phone that is only
+    // slow still meets.
+    std::chrono::milliseconds suspect{std::chrono::seconds(2)};
+    // How long a run that was ended is waited for before it is left to ChildProcesses (a
+    // process the system cannot end at once must not hold up the one waiting for the run).
+    std::chrono::milliseconds afterKill{std::chrono::seconds(2)};
 };
 const RunLimits &runLimits();
 // Test seam: tests shorten the limits; the application never calls it.
 void setRunLimits(const RunLimits &limits);
 
 // Runs adb to completion without blocking the UI thread. A run past limit is ended, written
-// to the console and gives exit code -1 with empty outputs; a run ended because the bench is
-// stopping gives -1 too, and once it is stopping no run starts: each gives -1 at once.
+// to the console and gives exit code -1 with empty outputs and timedOut set; should the
+// ended process not be gone within the afterKill limit, it is left to ChildProcesses and the
+// run gives its result all the same. A run ended because the bench is stopping gives -1 too,
+// and once it is stopping no run starts: each gives -1 at once.
 // Throws ProcessStartError when adb cannot be started.
 QCoro::Task<ProcessResult> runAdb(QStringList arguments, std::chrono::milliseconds limit);
 

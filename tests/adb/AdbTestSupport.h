@@ -120,6 +120,11 @@ public:
         m_shell += serial + u'\t' + command + QStringLiteral("\thang\t\n");
         write(QStringLiteral("shell.tsv"), m_shell.toUtf8());
     }
+    // Phones on which every command hangs (adbd wedged); an empty list heals them all.
+    void wedge(const QStringList &serials) const
+    {
+        write(QStringLiteral("wedged.txt"), serials.isEmpty() ? QByteArray() : (serials.join(u'\n') + u'\n').toUtf8());
+    }
 
     QStringList invocations() const { return logLines(QStringLiteral("invocations.log")); }
     QStringList argv() const { return logLines(QStringLiteral("argv.log")); }
@@ -164,6 +169,7 @@ public:
     {
         adb::setRunLimits({command, install});
     }
+    explicit ShortRunLimits(const adb::RunLimits &limits) { adb::setRunLimits(limits); }
     ~ShortRunLimits() { adb::setRunLimits(adb::RunLimits()); }
     ShortRunLimits(const ShortRunLimits &) = delete;
     ShortRunLimits &operator=(const ShortRunLimits &) = delete;

@@ -3,6 +3,7 @@
 #include "ProcessRunner.h"
 
 #include <QTest>
+#include <optional>
 
 using adbtest::FakeAdb;
 using adbtest::runSync;
@@ -46,6 +47,9 @@ private slots:
     void probeRunsElevenCommandsInOrder();
     void refusingPhone();
     void phoneThatNeverAnswersOneProbe();
+    void wedgedPhoneCostsOneCommand();
+    void suspectPhoneHealsWhenItAnswers();
+    void oneProbeOfASuspectPhoneAtATime();
     void listingThatNeverAnswers();
     void mdmStatus_data();
     void mdmStatus();
@@ -156,7 +160,8 @@ void TestAdbClient::refusingPhone()
                                                    "Active Admins: Not Found", "Managed Profiles: Not Found"}));
 }
 
-// A probe past its limit gives "" like a failed one, and the probe goes on with the next.
+// A phone that stops answering in the middle of its probe: the command past its limit gives
+// "", and the phone is not asked the rest: it gets what a refusing phone gets for them.
 void TestAdbClient::phoneThatNeverAnswersOneProbe()
 {
     adbtest::ShortRunLimits limits(std::chrono::milliseconds(300), std::chrono::milliseconds(300));
@@ -171,11 +176,108 @@ void TestAdbClient::phoneThatNeverAnswersOneProbe()
 
     QCOMPARE(properties.value(QStringLiteral("model")), QStringLiteral("Pixel 7"));
     QCOMPARE(properties.value(QStringLiteral("batterylevel")), QString());
-    QCOMPARE(properties.value(QStringLiteral("ram")), QStringLiteral("8.0 GB"));
-    QCOMPARE(fake.invocations().size(), 11);
+    QCOMPARE(properties.value(QStringLiteral("ram")), QStringLiteral("Unknown"));
+    QCOMPARE(properties.value(QStringLiteral("rom")), QStringLiteral("Unknown"));
+    QCOMPARE(fake.invocations().size(), 9);
     QCOMPARE(adbtest::consoleLines().filter(QStringLiteral("timed out")),
              QStringList{"ADB command timed out after 0.3 s: adb -s " + kSerial
                          + " shell dumpsys battery | grep level"});
+    QVERIFY(client.health().isSuspect(kSerial));
+}
+
+// A phone on which every command hangs costs its probe one command limit, not eleven: it gets
+// the refusing phone's values and lines. From then on it is suspect, and its next probe waits
+// only the suspect limit.
+void TestAdbClient::wedgedPhoneCostsOneCommand()
+{
+    adb::RunLimits shortLimits;
+    shortLimits.command = std::chrono::milliseconds(800);
+    shortLimits.suspect = std::chrono::milliseconds(200);
+    adbtest::ShortRunLimits limits(shortLimits);
+    FakeAdb fake;
+    answerEnabledPackages(fake);
+    fake.wedge({kSerial});
+
+    AdbClient client;
+    const DeviceProperties first = runSync(client.getDeviceDetails(kSerial));
+    const QList<std::pair<QString, QString>> refused = {
+        {"model", ""}, {"manufacturer", ""}, {"androidVersion", ""}, {"serialNumber", ""},
+        {"imeiOutput", ""}, {"mdm_status", "false"}, {"batterylevel", ""}, {"ram", "Unknown"},
+        {"rom", "Unknown"},
+    };
+    QCOMPARE(first.entries(), refused);
+    QCOMPARE(fake.invocations(), QStringList{"-s " + kSerial + " shell " + kProbeCommands.first()});
+    QCOMPARE(adbtest::consoleLines(),
+             (QStringList{"ADB command timed out after 0.8 s: adb -s " + kSerial + " shell " + kProbeCommands.first(),
+                          "Checking MDM Status...", "Device Owner: Not Found", "Active Admins: Not Found",
+                          "Managed Profiles: Not Found"}));
+    QVERIFY(client.health().isSuspect(kSerial));
+
+    adbtest::consoleLines().clear();
+    QCOMPARE(runSync(client.getDeviceDetails(kSerial)).entries(), refused);
+    QCOMPARE(fake.invocations().size(), 2);
+    QCOMPARE(adbtest::consoleLines().first(),
+             "ADB command timed out after 0.2 s: adb -s " + kSerial + " shell " + kProbeCommands.first());
+    // Another phone is not touched by it.
+    QVERIFY(!client.health().isSuspect(QStringLiteral("OTHER")));
+    QCOMPARE(client.health().limitFor(QStringLiteral("OTHER")), std::chrono::milliseconds(800));
+}
+
+// Once a suspect phone answers a command within its limit it is healthy again, and the rest
+// of its probe runs.
+void TestAdbClient::suspectPhoneHealsWhenItAnswers()
+{
+    adb::RunLimits shortLimits;
+    shortLimits.command = std::chrono::milliseconds(800);
+    shortLimits.suspect = std::chrono::milliseconds(200);
+    adbtest::ShortRunLimits limits(shortLimits);
+    FakeAdb fake;
+    fake.answer(kSerial, kProbeCommands.first(), 0, QStringLiteral("Pixel 7\n"));
+    fake.wedge({kSerial});
+    AdbClient client;
+    runSync(client.getDeviceDetails(kSerial));
+    QVERIFY(client.health().isSuspect(kSerial));
+    QCOMPARE(client.health().limitFor(kSerial), std::chrono::milliseconds(200));
+
+    fake.wedge({});
+    const DeviceProperties healed = runSync(client.getDeviceDetails(kSerial));
+    QCOMPARE(healed.value(QStringLiteral("model")), QStringLiteral("Pixel 7"));
+    QVERIFY(!client.health().isSuspect(kSerial));
+    QCOMPARE(client.health().limitFor(kSerial), std::chrono::milliseconds(800));
+    QCOMPARE(fake.invocations().size(), 1 + 11);
+}
+
+// Two probes of a suspect phone asked for at once: one runs, the other gives the refusing
+// values without starting any adb run.
+void TestAdbClient::oneProbeOfASuspectPhoneAtATime()
+{
+    adb::RunLimits shortLimits;
+    shortLimits.command = std::chrono::milliseconds(400);
+    shortLimits.suspect = std::chrono::milliseconds(400);
+    adbtest::ShortRunLimits limits(shortLimits);
+    FakeAdb fake;
+    fake.wedge({kSerial});
+    AdbClient client;
+    runSync(client.getDeviceDetails(kSerial));
+    QCOMPARE(fake.invocations().size(), 1);
+
+    std::optional<DeviceProperties> first;
+    std::optional<DeviceProperties> second;
+    auto probe = [&client](std::optional<DeviceProperties> &into) -> QCoro::Task<> {
+        into = co_await client.getDeviceDetails(kSerial);
+    };
+    QCoro::Task<> running = probe(first);
+    QCoro::Task<> refused = probe(second);
+    // The second gave up at once, before the first's command has ended.
+    QVERIFY(second.has_value());
+    QVERIFY(!first.has_value());
+    QCOMPARE(second->value(QStringLiteral("ram")), QStringLiteral("Unknown"));
+    QTRY_VERIFY_WITH_TIMEOUT(first.has_value(), 15000);
+    QCOMPARE(fake.invocations().size(), 2);
+
+    // Over, the next probe of it runs again.
+    runSync(client.getDeviceDetails(kSerial));
+    QCOMPARE(fake.invocations().size(), 3);
 }
 
 void TestAdbClient::listingThatNeverAnswers()

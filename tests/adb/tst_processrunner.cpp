@@ -26,6 +26,7 @@ private slots:
     void runToCompletionGivesExitCodeAndBothOutputs();
     void runPastItsLimitIsEndedAndFails_data();
     void runPastItsLimitIsEndedAndFails();
+    void endedRunNotGoneAtOnceIsLeftToChildProcesses();
     void runWithoutAdbThrows();
     void streamingDeliversEveryByteThenTheExit();
     void streamingDeliversStandardError();
@@ -86,6 +87,7 @@ void TestProcessRunner::runPastItsLimitIsEndedAndFails()
     const adb::ProcessResult result = runSync(adb::runAdb(arguments, std::chrono::milliseconds(limitMs)));
 
     QCOMPARE(result.exitCode, -1);
+    QVERIFY(result.timedOut);
     QCOMPARE(result.standardOutput, QString());
     QCOMPARE(result.standardError, QString());
     QCOMPARE(adbtest::consoleLines(), QStringList{line});
@@ -93,6 +95,29 @@ void TestProcessRunner::runPastItsLimitIsEndedAndFails()
     QCOMPARE(pids.size(), 1);
     QVERIFY(adbtest::processGone(pids.first()));
     QCOMPARE(adb::childprocesses::count(), 0);
+}
+
+// The wait after the kill is bounded: a process still there when it runs out is handed to
+// ChildProcesses, which reaps and destroys it once it has gone, and the run has its result
+// at once. (A process that truly will not die cannot be made here; a zero wait stands in for
+// it, since an ended process is only seen to be gone later, by the event loop.)
+void TestProcessRunner::endedRunNotGoneAtOnceIsLeftToChildProcesses()
+{
+    adb::RunLimits limits;
+    limits.afterKill = 0ms;
+    adbtest::ShortRunLimits shortLimits(limits);
+    FakeAdb fake;
+    fake.write(QStringLiteral("devices.exit"), "hang");
+
+    const adb::ProcessResult result = runSync(adb::runAdb({QStringLiteral("devices")}, 200ms));
+
+    QCOMPARE(result.exitCode, -1);
+    QVERIFY(result.timedOut);
+    QCOMPARE(adb::childprocesses::count(), 1);
+    const QList<qint64> pids = fake.pids();
+    QCOMPARE(pids.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(adb::childprocesses::count(), 0, 15000);
+    QVERIFY(adbtest::processGone(pids.first()));
 }
 
 void TestProcessRunner::runWithoutAdbThrows()
