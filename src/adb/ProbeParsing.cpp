@@ -86,6 +86,33 @@ QString trimmedOutput(const QString &output)
 
 // The IMEI command prints the digits of the parcel dump, e.g. "356812345678901"; an
 // Android 10 phone answers with an error text instead, which must not pass for an IMEI.
+QString logTimeFromDate(const QString &output)
+{
+    // "MM-DD hh:mm:ss": digits everywhere but the four separators, each field in range.
+    const QString text = trimmedOutput(output);
+    if (text.size() != 14)
+        return QString();
+    static constexpr std::array<std::pair<int, char16_t>, 4> kSeparators{
+        {{2, u'-'}, {5, u' '}, {8, u':'}, {11, u':'}}};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        bool separator = false;
+        for (const auto &[at, character] : kSeparators) {
+            if (i == at) {
+                if (text.at(i) != QChar(character))
+                    return QString();
+                separator = true;
+            }
+        }
+        if (!separator && (text.at(i) < u'0' || text.at(i) > u'9'))
+            return QString();
+    }
+    const auto field = [&text](int at) { return text.mid(at, 2).toInt(); };
+    if (field(0) < 1 || field(0) > 12 || field(3) < 1 || field(3) > 31 || field(6) > 23 || field(9) > 59
+        || field(12) > 60)
+        return QString();
+    return text + QStringLiteral(".000");
+}
+
 QString cleanImei(const QString &output)
 {
     QString digits = trimmedOutput(output);

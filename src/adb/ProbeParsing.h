@@ -22,6 +22,12 @@ QString trimmedOutput(const QString &output);
 // The IMEI digits, or "" when the phone answered anything but 14 to 17 ASCII digits.
 QString cleanImei(const QString &output);
 
+// The command that prints the phone's clock the way its log stamps lines ("12-17 10:05:42").
+inline const QString kPhoneTimeCommand = QStringLiteral("date +'%m-%d %H:%M:%S'");
+// Its answer as a logcat "-T" time, "12-17 10:05:42.000"; "" for anything else (a phone
+// that refused, an answer that is not exactly such a time).
+QString logTimeFromDate(const QString &output);
+
 // A management check found something when its command printed anything at all.
 bool mdmCheckFound(const QString &output);
 

@@ -5,6 +5,7 @@
 #include "ChildProcesses.h"
 #include "Console.h"
 #include "Detached.h"
+#include "ProbeParsing.h"
 #include "ProcessRunner.h"
 
 #include <QPointer>
@@ -18,6 +19,19 @@ const QString kReadyState = QStringLiteral("device");
 QStringList trackingArguments()
 {
     return {QStringLiteral("track-devices")};
+}
+
+// The phone may still hold an earlier run in its log (a re-test, a loose cable, the adb
+// server restarted): its card must count only the run launched now. The phone's clock, read
+// just before the launch, is where its follower starts reading, so results logged between the
+// launch and the follower's start still count. A phone that does not answer gets no start and
+// is followed from the start of its log, as before.
+QCoro::Task<> markRunStart(std::shared_ptr<AdbClient> client, QString serial)
+{
+    QString since;
+    if (!client->health().isSuspect(serial))
+        since = adb::logTimeFromDate(co_await client->executeShellCommand(serial, adb::kPhoneTimeCommand));
+    LogCat::setRunStart(serial, since);
 }
 
 // Runs one launch to its end and reports how it went; nobody waits for it.
@@ -193,6 +207,9 @@ QCoro::Task<> HomePageState::_refreshList()
 
         if (device.state == kReadyState && !_launchedDevices.contains(device.serial)) {
             _launchedDevices.insert(device.serial);
+            co_await markRunStart(client, device.serial);
+            if (!self)
+                co_return;
             console::line(QStringLiteral("Launching ") + device.serial);
             startDetached(launchAndReport(launcher, device.serial));
         }

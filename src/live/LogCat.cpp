@@ -15,6 +15,7 @@
 
 QHash<QString, ProgressBroadcaster *> LogCat::_progressControllers;
 QHash<QString, std::shared_ptr<TestResultList>> LogCat::testResults;
+QHash<QString, QString> LogCat::_runStarts;
 
 namespace {
 
@@ -93,10 +94,14 @@ QString failureText(const ResultsFile::Error &error)
     return error.kind() == ResultsFile::Error::Kind::Content ? QStringLiteral("existing file: ") + text : text;
 }
 
-QStringList logcatArguments(const QString &id)
+QStringList logcatArguments(const QString &id, const QString &since)
 {
     QStringList args;
     args << QStringLiteral("-s") << id << QStringLiteral("logcat");
+    // Lines stamped at or after the time, then following; adb quotes the argument for the
+    // phone's shell.
+    if (!since.isEmpty())
+        args << QStringLiteral("-T") << since;
     return args;
 }
 
@@ -131,7 +136,7 @@ void LogCat::startLogCat(const QString &id)
 {
     console::line(QStringLiteral("debug:logcat ") + id);
 
-    auto *process = new adb::StreamingProcess(logcatArguments(id));
+    auto *process = new adb::StreamingProcess(logcatArguments(id, _runStarts.value(id)));
     auto follower = std::make_shared<LogFollower>(id);
     ++g_runningFollowers[id];
 
@@ -154,6 +159,14 @@ void LogCat::startLogCat(const QString &id)
         process->deleteLater();
     });
     process->start();
+}
+
+void LogCat::setRunStart(const QString &id, const QString &phoneTime)
+{
+    if (phoneTime.isEmpty())
+        _runStarts.remove(id);
+    else
+        _runStarts.insert(id, phoneTime);
 }
 
 ProgressBroadcaster *LogCat::getProgressStream(const QString &id)

@@ -32,10 +32,16 @@ class LogCat {
 public:
     LogCat() = delete;
 
-    // Starts a follower on "adb -s <id> logcat". It runs until adb ends the process or the
-    // bench stops (which ends every adb process it started); nothing here stops it. Several
-    // followers for one id may run at once.
+    // Starts a follower on "adb -s <id> logcat", from the id's run start when it has one
+    // ("logcat -T <time>"), else from the start of the phone's log. It runs until adb ends the
+    // process or the bench stops (which ends every adb process it started); nothing here
+    // stops it. Several followers for one id may run at once.
     static void startLogCat(const QString &id);
+    // The phone's own clock ("MM-DD hh:mm:ss.mmm") just before the bench launched a run on
+    // it: followers started for the id from now on skip what the phone logged earlier (an
+    // earlier run still in its log is not this run). An empty time forgets it.
+    static void setRunStart(const QString &id, const QString &phoneTime);
+    static QString runStart(const QString &id) { return _runStarts.value(id); }
     // The listening side of the id's channel, created when the id has none.
     static ProgressBroadcaster *getProgressStream(const QString &id);
     static void stopLogCat(const QString &id);
@@ -45,6 +51,7 @@ public:
     static QCoro::Task<> createJsonFile(QString id);
 
     static QHash<QString, ProgressBroadcaster *> _progressControllers;
+    static QHash<QString, QString> _runStarts;
     // The result list of the follower that handled the id's last output chunk.
     static QHash<QString, std::shared_ptr<TestResultList>> testResults;
 

@@ -24,9 +24,38 @@ private slots:
     void imei();
     void imeiFromParcelDump_data();
     void imeiFromParcelDump();
+    void logTime_data();
+    void logTime();
     void numbersIgnoreTheDesktopLocale();
     void garbageNeverCrashes();
 };
+
+void TestProbeParsing::logTime_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("phone's clock") << "12-17 10:05:42\n" << "12-17 10:05:42.000";
+    QTest::newRow("CR LF") << "01-02 00:00:00\r\n" << "01-02 00:00:00.000";
+    QTest::newRow("refused") << "" << "";
+    QTest::newRow("error text") << "date: bad format\n" << "";
+    QTest::newRow("format not understood") << "%m-%d %H:%M:%S" << "";
+    QTest::newRow("month 13") << "13-01 10:00:00" << "";
+    QTest::newRow("hour 24") << "12-17 24:00:00" << "";
+    QTest::newRow("day 0") << "12-00 10:00:00" << "";
+    QTest::newRow("with year") << "2026-12-17 10:05:42" << "";
+    QTest::newRow("blank inside") << "12-17 10:05: 2" << "";
+    QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("\u0661\u0662-17 10:05:42") << "";
+    QTest::newRow("quote for the shell") << "12-17 10:05:4'" << "";
+}
+
+// The phone's clock becomes a logcat "-T" time only when it is exactly such a time: the text
+// goes back to the phone as an argument.
+void TestProbeParsing::logTime()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, expected);
+    QCOMPARE(adb::logTimeFromDate(output), expected);
+}
 
 using Devices = QList<ListedDevice>;
 

@@ -1,8 +1,10 @@
 #include "../adb/AdbTestSupport.h"
 #include "HomePageState.h"
 #include "LogCat.h"
+#include "ProbeParsing.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -192,6 +194,105 @@ private slots:
         QVERIFY(timedOut.size() >= 2);
         for (const QString &line : timedOut)
             QCOMPARE(line, QStringLiteral("ADB command timed out after 0.3 s: adb -s SER1 shell ") + battery);
+    }
+
+    // A phone on which every command hangs, listed first, ahead of three healthy phones: its
+    // probe stops at the first command that runs out its limit, so the healthy phones are
+    // probed and launched in the same refresh; it is still listed, shown and launched. From
+    // then on it is suspect: each later refresh asks it one command with the short limit, so a
+    // phone plugged in later is served at once.
+    void wedgedPhoneListedFirstHoldsNoOneUp()
+    {
+        adb::RunLimits shortLimits;
+        shortLimits.command = std::chrono::milliseconds(1500);
+        shortLimits.install = std::chrono::milliseconds(1500);
+        shortLimits.suspect = std::chrono::milliseconds(300);
+        adbtest::ShortRunLimits limits(shortLimits);
+        Bench bench;
+        bench.adb.wedge({"WEDGED"});
+        bench.list({"WEDGED\tdevice", "H1\tdevice", "H2\tdevice", "H3\tdevice"});
+        bench.state.start();
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), (QStringList{"WEDGED", "H1", "H2", "H3"}), kWaitMs);
+        QCOMPARE(launches(), (QStringList{"Launching WEDGED", "Launching H1", "Launching H2", "Launching H3"}));
+        const DeviceCardState *wedged = bench.state.devices()->cardFor("WEDGED");
+        QCOMPARE(wedged->properties().value("ram"), QStringLiteral("Unknown"));
+        QCOMPARE(wedged->properties().value("mdm_status"), QStringLiteral("false"));
+
+        bench.list({"WEDGED\tdevice", "H1\tdevice", "H2\tdevice", "H3\tdevice", "H4\tdevice"});
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), (QStringList{"WEDGED", "H1", "H2", "H3", "H4"}),
+                                  kWaitMs);
+        QCOMPARE(launches().last(), QStringLiteral("Launching H4"));
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.state.refreshRunning(), kWaitMs);
+
+        // Only the first probe command was ever asked of it, once per refresh: the first
+        // timed out after the command limit, every later one after the suspect limit.
+        const QString model = QStringLiteral("getprop ro.product.model");
+        const QStringList asked = bench.adb.invocations().filter(QRegularExpression("^-s WEDGED shell (getprop|service|dpm|dumpsys|cat|df|date)"));
+        QVERIFY(asked.size() >= 2);
+        for (const QString &invocation : asked)
+            QCOMPARE(invocation, "-s WEDGED shell " + model);
+        const QStringList probeTimeouts = linesStartingWith("ADB command timed out").filter("shell " + model);
+        QCOMPARE(probeTimeouts.size(), asked.size());
+        QCOMPARE(probeTimeouts.first(), "ADB command timed out after 1.5 s: adb -s WEDGED shell " + model);
+        for (const QString &line : probeTimeouts.mid(1))
+            QCOMPARE(line, "ADB command timed out after 0.3 s: adb -s WEDGED shell " + model);
+    }
+
+    // A card counts only the run launched for it. The phone's clock read just before the
+    // launch is where its follower starts reading ("logcat -T"): an earlier run still in the
+    // phone's log is not counted, while results logged after the launch, before the follower
+    // started, are.
+    void cardCountsOnlyTheRunLaunchedForIt_data()
+    {
+        QTest::addColumn<int>("oldResults");
+        QTest::addColumn<int>("newResults");
+        QTest::addColumn<double>("progress");
+        QTest::newRow("first plug: the run's results before the follower count")
+                << 0 << 19 << 0.95;
+        QTest::newRow("re-test: a complete earlier run is still in the log") << 20 << 10 << 0.5;
+    }
+
+    void cardCountsOnlyTheRunLaunchedForIt()
+    {
+        QFETCH(int, oldResults);
+        QFETCH(int, newResults);
+        QFETCH(double, progress);
+        Bench bench;
+        bench.adb.answer(QStringLiteral("*"), adb::kPhoneTimeCommand, 0, QStringLiteral("12-17 10:05:00\n"));
+        QByteArray log = "12-17 09:59:59.000  1  1 I Bench: dado_hojo\n";
+        for (int i = 0; i < oldResults; ++i)
+            log += "12-17 10:00:01.000  1  1 I Bench: 0472540764@dellivorn: {\"old" + QByteArray::number(i) + "\":0}\n";
+        log += "12-17 10:05:00.000  1  1 I Bench: dado_hojo\n";
+        for (int i = 0; i < newResults; ++i)
+            log += "12-17 10:05:01.000  1  1 I Bench: 0472540764@dellivorn: {\"check" + QByteArray::number(i) + "\":1}\n";
+        bench.adb.write(QStringLiteral("logcat/SER1.log"), log);
+        bench.list({"SER1\tdevice"});
+        bench.state.start();
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), QStringList{"SER1"}, kWaitMs);
+        const DeviceCardState *card = bench.state.devices()->cardFor("SER1");
+        QTRY_COMPARE_WITH_TIMEOUT(card->progress(), progress, kWaitMs);
+        QVERIFY(!card->complete());
+        QCOMPARE(LogCat::runStart("SER1"), QStringLiteral("12-17 10:05:00.000"));
+        QCOMPARE(bench.invocationsOf("-s SER1 logcat -T 12-17 10:05:00.000"), 1);
+        const std::shared_ptr<TestResultList> results = LogCat::testResults.value("SER1");
+        QVERIFY(results);
+        QCOMPARE(int(results->size()), newResults);
+        for (const TestResult &result : *results)
+            QVERIFY(QString::fromStdString(result.begin().key()).startsWith("check"));
+    }
+
+    // A phone that does not tell its time is followed from the start of its log, as before.
+    void phoneWithoutClockIsFollowedFromTheStart()
+    {
+        Bench bench;
+        bench.adb.write(QStringLiteral("logcat/SER1.log"),
+                        "12-17 10:00:01.000  1  1 I Bench: 0472540764@dellivorn: {\"a\":1}\n");
+        bench.list({"SER1\tdevice"});
+        bench.state.start();
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), QStringList{"SER1"}, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->cardFor("SER1")->progress(), 0.05, kWaitMs);
+        QCOMPARE(bench.invocationsOf("-s SER1 logcat"), 1);
+        QCOMPARE(LogCat::runStart("SER1"), QString());
     }
 
     // Requests that arrive while a refresh runs collapse into one refresh after it.

@@ -62,6 +62,7 @@ private slots:
 
     void followerReachesCompletion_data();
     void followerReachesCompletion();
+    void followerStartsAtTheRunStart();
     void followerKeepsCountingIntoANewStream();
     void adbMissing();
     void standardErrorIsReportedAndTheFollowerFreed();
@@ -101,6 +102,7 @@ void TestLogcat::cleanup()
     for (const QString &id : LogCat::_progressControllers.keys())
         LogCat::stopLogCat(id);
     LogCat::testResults.clear();
+    LogCat::_runStarts.clear();
 }
 
 void TestLogcat::useFakeAdb()
@@ -235,6 +237,40 @@ void TestLogcat::followerReachesCompletion()
     // The device goes away: adb ends the follower, which is then freed.
     writeFile(m_scenario->filePath("devices.txt"), "List of devices attached\n\n");
     QTRY_COMPARE_WITH_TIMEOUT(LogCat::runningFollowers(), 0, 10000);
+}
+
+// A device with a run start is followed from there ("logcat -T"): the earlier, unfinished
+// run in the same recorded session (wifi 0, bluetooth 0) is not read at all. A start that
+// is forgotten again leaves the next follower reading the whole log.
+void TestLogcat::followerStartsAtTheRunStart()
+{
+    useFakeAdb();
+    const QString id = QStringLiteral("R58N12ABCDE");
+    QVERIFY(QFile::copy(QStringLiteral(TEST_FIXTURES_DIR "/logcat/session.log"),
+                        m_scenario->filePath("logcat/" + id + ".log")));
+    writeFile(m_scenario->filePath("devices.txt"),
+              "List of devices attached\n" + id.toLatin1() + "\tdevice\n\n");
+
+    LogCat::setRunStart(id, QStringLiteral("12-16 22:10:00.014"));
+    QCOMPARE(LogCat::runStart(id), QStringLiteral("12-16 22:10:00.014"));
+    LogCat::startLogCat(id);
+    Listener card(LogCat::getProgressStream(id));
+    QTRY_VERIFY_WITH_TIMEOUT(card.heard.contains(QStringLiteral("100")), 90000);
+    QStringList expected;
+    for (int c = 5; c <= 100; c += 5)
+        expected << QString::number(c);
+    QCOMPARE(card.heard, expected);
+    QCOMPARE(readFile(m_scenario->filePath("invocations.log")),
+             "-s " + id.toLatin1() + " logcat -T 12-16 22:10:00.014\n");
+    QCOMPARE(LogCat::testResults.value(id)->size(), size_t(20));
+    QCOMPARE(LogCat::testResults.value(id)->front(), TestResult::parse(R"({"wifi":-1})"));
+
+    LogCat::setRunStart(id, QString());
+    QCOMPARE(LogCat::runStart(id), QString());
+    LogCat::startLogCat(id);
+    QTRY_COMPARE_WITH_TIMEOUT(LogCat::testResults.value(id)->size(), size_t(22), 90000);
+    QCOMPARE(readFile(m_scenario->filePath("invocations.log")),
+             "-s " + id.toLatin1() + " logcat -T 12-16 22:10:00.014\n-s " + id.toLatin1() + " logcat\n");
 }
 
 void TestLogcat::followerKeepsCountingIntoANewStream()
