@@ -1,6 +1,7 @@
 // The bench against simulated phones, through Debian's real adb client and server. Each test
 // gets its own adb server port, HOME and working folder, and stops everything it started.
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -83,11 +84,12 @@ public:
         return QString::fromUtf8(p.readAll());
     }
 
-    bool startPhones(const QStringList &profiles)
+    bool startPhones(const QStringList &profiles, const QStringList &options = {})
     {
         adb({"start-server"});
         QStringList args{"--state-dir", m_dir.filePath("state"), "--connect", "--interval-ms", kIntervalMs,
                          "--start-delay-ms", kStartDelayMs};
+        args << options;
         for (const QString &name : profiles)
             args << QStringLiteral(PHONE_PROFILES "/%1.json").arg(name);
         m_sim.setProcessEnvironment(m_env);
@@ -142,6 +144,13 @@ public:
     bool appSaid(const QString &line) const { return m_appLines.contains(line); }
     int appCount(const QString &line) const { return int(m_appLines.count(line)); }
     bool simSaid(const QString &line) const { return m_simLines.contains(line); }
+    int simCount(const QString &line) const { return int(m_simLines.count(line)); }
+    QStringList simLines() const { return m_simLines; }
+    int appCountStartingWith(const QString &prefix) const
+    {
+        return int(std::count_if(m_appLines.begin(), m_appLines.end(),
+                                 [&prefix](const QString &line) { return line.startsWith(prefix); }));
+    }
     bool appRunning() const { return m_app.state() == QProcess::Running; }
     QString serial(const QString &phone) const { return m_serials.value(phone); }
     QString appLog() const { return m_appLines.join('\n'); }
@@ -246,7 +255,7 @@ private slots:
             imeis << r.iemi;
         imeis.sort();
         QCOMPARE(imeis, (QStringList{"351234567890128", "356938035643809", "359876543210982", "862117050123457"}));
-        // The old result in one phone's log buffer came before its reset marker.
+        // The phone's own run counts (its Speaker check fails); the older line in its log is not read.
         QVERIFY(rig.results(rig.serial("nokia-g20")).contains(QPair<QString, int>("Speaker", 0)));
         for (const QString &phone : phones) {
             QCOMPARE(rig.results(rig.serial(phone)).size(), 20);
@@ -273,6 +282,76 @@ private slots:
         QCOMPARE(records.size(), 1);
         QCOMPARE(records[0].sno, QStringLiteral("28031FDH2000AB"));
         QCOMPARE(rig.results(kept).size(), 20);
+    }
+
+    // A phone tested, unplugged and plugged in again: the bench launches its run again, and the
+    // new card waits for that run (the finished one is still in the phone's log), records it
+    // and writes its file once it is complete.
+    void retestRecordsTheRetest()
+    {
+        BenchRig rig;
+        QVERIFY(rig.startPhones({"pixel7", "galaxy-s21"}));
+        QVERIFY(rig.startBench());
+        const QString kept = rig.serial("pixel7");
+        const QString id = rig.serial("galaxy-s21");
+        WAIT_FOR(rig, rig.appSaid("my id : " + id) && rig.appSaid("my id : " + kept));
+        QCOMPARE(rig.records().size(), 2);
+        QCOMPARE(rig.simCount("run-complete galaxy-s21"), 1);
+
+        rig.simCommand("unplug galaxy-s21");
+        WAIT_FOR(rig, rig.simSaid("unplugged galaxy-s21"));
+        WAIT_FOR(rig, !rig.adb({"devices"}).contains(id));
+        // The bench has refreshed without it: the phone that stays was probed again since, and
+        // then nothing was probed for a while.
+        const QString probing = QStringLiteral("Checking MDM Status...");
+        const int probed = rig.appCountStartingWith(probing);
+        WAIT_FOR(rig, rig.appCountStartingWith(probing) > probed);
+        int seen = -1;
+        WAIT_FOR(rig, [&] {
+            const int now = rig.appCountStartingWith(probing);
+            const bool quiet = now == seen;
+            seen = now;
+            if (!quiet)
+                QTest::qWait(2000);
+            return quiet;
+        }());
+
+        rig.simCommand("plug galaxy-s21");
+        WAIT_FOR(rig, rig.appCount("Launching " + id) == 2);
+        WAIT_FOR(rig, rig.appCount("my id : " + id) == 2);
+        // Complete only on the run launched again, not on the one still in the log.
+        QCOMPARE(rig.simCount("run-requested galaxy-s21"), 2);
+        QCOMPARE(rig.simCount("run-complete galaxy-s21"), 2);
+        QCOMPARE(rig.appCount("JSON file updated: logcat_results_" + id + ".json"), 2);
+        // The same phone: its record is updated, not doubled.
+        QCOMPARE(rig.records().size(), 2);
+        QCOMPARE(rig.results(id).size(), 20);
+        QVERIFY(rig.appRunning());
+    }
+
+    // A phone whose app starts its run at once, before the bench follows its log: the results
+    // logged between the launch and the follower's start count like any other.
+    void resultsBeforeTheFollowerStartsCount()
+    {
+        BenchRig rig;
+        QVERIFY(rig.startPhones({"pixel7", "galaxy-s21", "oneplus-11"}, {"--run-unwatched", "--start-delay-ms", "0"}));
+        QVERIFY(rig.startBench());
+        const QStringList phones{"pixel7", "galaxy-s21", "oneplus-11"};
+        for (const QString &phone : phones)
+            WAIT_FOR(rig, rig.appSaid("my id : " + rig.serial(phone)));
+        // The first phone is launched first and followed only once all three are probed.
+        bool lateReader = false;
+        for (const QString &line : rig.simLines()) {
+            const QStringList words = line.split(' ');
+            if (words.value(0) == "reader-attached" && words.value(2).toInt() > 0)
+                lateReader = true;
+        }
+        QVERIFY2(lateReader, qPrintable(rig.simLines().join('\n')));
+        for (const QString &phone : phones) {
+            QCOMPARE(rig.results(rig.serial(phone)).size(), 20);
+            QVERIFY(rig.appSaid("my debug 1.0"));
+        }
+        QCOMPARE(rig.records().size(), 3);
     }
 
     void killedAdbServerTrackingComesBack()

@@ -133,6 +133,8 @@ QString Phone::install(const QByteArray &apk)
 void Phone::logReaderAttached()
 {
     ++m_logReaders;
+    // How far the run in course had got when this reader came: "reader-attached pixel7 3".
+    m_reporter(QStringLiteral("reader-attached %1 %2").arg(m_profile.name).arg(m_runStep > 0 ? m_runStep - 1 : 0));
     beginRunWhenWatched();
 }
 
@@ -171,7 +173,7 @@ void Phone::beginRunWhenWatched()
 {
     // The operator starts testing once the bench shows the phone's card, which follows the
     // log; a run before that would only land in the log buffer in one piece.
-    if (!m_runPending || m_logReaders == 0)
+    if (!m_runPending || (m_logReaders == 0 && !m_runUnwatched))
         return;
     m_runPending = false;
     m_runStep = 0;

@@ -39,6 +39,9 @@ public:
     void disconnectFromServer();
 
     void report(const QString &text);
+    // The companion app starts its run as soon as it is asked, not only once someone
+    // follows the phone's log (its first results may then be logged before the bench reads).
+    void setRunUnwatched(bool unwatched) { m_runUnwatched = unwatched; }
     // Streamed install: the profile's status line; "Success" also installs its package.
     QString install(const QByteArray &apk);
     void logReaderAttached();
@@ -65,6 +68,7 @@ private:
     qint64 m_requestsRead = 0;
     int m_logReaders = 0;
     bool m_runPending = false;
+    bool m_runUnwatched = false;
     int m_runStep = -1;
     QTimer m_runTimer;
 };

@@ -122,15 +122,23 @@ exit $status
 )SH";
 
 const char kLogcat[] = R"SH(#!/bin/sh
-# logcat: prints the log buffer, then follows it; -d dumps, -c clears.
+# logcat: prints the log buffer, then follows it; -d dumps, -c clears; -T 'MM-DD hh:mm:ss.mmm'
+# starts at the first line stamped at or after that time (compared as text, within one year).
 log="$PHONE_STATE/log/logcat.txt"
-for a in "$@"; do
-  case "$a" in
+since=""
+while [ $# -gt 0 ]; do
+  case "$1" in
     -c) : > "$log"; exit 0 ;;
     -d) exec /bin/cat "$log" ;;
+    -T) since="$2"; shift 2 ;;
+    *) shift ;;
   esac
 done
-exec /usr/bin/tail -n +1 -F "$log" 2>/dev/null
+first=1
+if [ -n "$since" ]; then
+  first=$(/usr/bin/awk -v t="$since" 'substr($0, 1, 18) >= t { print NR; found = 1; exit } END { if (!found) print NR + 1 }' "$log")
+fi
+exec /usr/bin/tail -n +"$first" -F "$log" 2>/dev/null
 )SH";
 
 QByteArray lines(const QStringList &list)

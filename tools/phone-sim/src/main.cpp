@@ -1,12 +1,13 @@
 // phone-sim: simulated Android phones for the bench, reached through the real adb server.
 //
 //   phone-sim --state-dir DIR [--connect] [--port-base N] [--interval-ms N] [--start-delay-ms N]
-//             PROFILE.json...
+//             [--run-unwatched] PROFILE.json...
 //
 // Each phone listens on its own 127.0.0.1 port and speaks the device side of the ADB
 // transport. Status lines go to standard output, one per event:
 //   "listening <name> 127.0.0.1:<port>", "ready", "connected <name> <serial>",
-//   "run-requested <name>", "run-started <name>", "run-complete <name>", "unplugged <name>", ...
+//   "run-requested <name>", "run-started <name>", "run-complete <name>", "unplugged <name>",
+//   "reader-attached <name> <results of the run in course logged so far>", ...
 // Commands are read from standard input, one per line:
 //   "unplug <name>", "plug <name>" (listen again and adb connect), "connect <name>", "quit".
 
@@ -64,7 +65,9 @@ int main(int argc, char **argv)
     const QCommandLineOption startDelay(QStringLiteral("start-delay-ms"),
                                         QStringLiteral("Pause before a run's reset marker, for every phone."),
                                         QStringLiteral("ms"));
-    parser.addOptions({stateDir, connectOpt, portBase, interval, startDelay});
+    const QCommandLineOption unwatched(QStringLiteral("run-unwatched"),
+                                       QStringLiteral("Start a run when asked, even with nobody following the log."));
+    parser.addOptions({stateDir, connectOpt, portBase, interval, startDelay, unwatched});
     parser.addPositionalArgument(QStringLiteral("profiles"), QStringLiteral("Phone profile JSON files."));
     parser.process(app);
 
@@ -102,6 +105,7 @@ int main(int argc, char **argv)
             auto *phone = new Phone(profile, QDir(parser.value(stateDir)).filePath(profile.name), emitLine, &app);
             if (!phone->plug(base == 0 ? 0 : quint16(base + index)))
                 return 1;
+            phone->setRunUnwatched(parser.isSet(unwatched));
             phones.append(phone);
             emitLine(QStringLiteral("listening %1 %2").arg(profile.name, phone->serial()));
             ++index;
