@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QVariantMap>
 #include <cmath>
 
@@ -40,13 +41,33 @@ void CheckChipRows::setFont(const QFont &font)
     emit layoutInputsChanged();
 }
 
+// Laying out each text in full costs tens of microseconds; for thousands of chips the
+// sum of the letters' advances (each looked up once) gives the width at a fraction of
+// that. Kerning only narrows Latin text, so the sum, rounded up, still holds the text.
+// Other scripts join and shape their letters: those texts are laid out in full.
 void CheckChipRows::measure()
 {
     const QFontMetricsF metrics(m_font);
+    QHash<char16_t, qreal> advances;
     m_widths.clear();
     m_widths.reserve(m_chips.size());
-    for (const auto &chip : m_chips)
-        m_widths.push_back(std::ceil(metrics.horizontalAdvance(chip.text)) + kTextInset);
+    for (const auto &chip : m_chips) {
+        qreal width = 0;
+        bool simple = true;
+        for (const QChar c : chip.text) {
+            if (c.unicode() > 0x024F) {
+                simple = false;
+                break;
+            }
+            auto it = advances.constFind(c.unicode());
+            if (it == advances.constEnd())
+                it = advances.insert(c.unicode(), metrics.horizontalAdvance(c));
+            width += *it;
+        }
+        if (!simple)
+            width = metrics.horizontalAdvance(chip.text);
+        m_widths.push_back(std::ceil(width) + kTextInset);
+    }
 }
 
 // Left to right, a row takes chips while they fit; a chip wider than the whole row

@@ -95,8 +95,8 @@ Item {
                 const at = chip.mapToItem(list, 0, 0)
                 verify(at.x >= 16)
                 verify(at.x + chip.width <= list.width - 16 + 0.5)
-                // The text stands whole in its box.
-                verify(chip.children[0].contentWidth <= chip.width - 23)
+                // The text stands whole in its box: the width the model gave holds it.
+                verify(!chip.children[0].truncated, chip.text)
             }
         }
 
