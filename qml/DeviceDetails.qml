@@ -121,6 +121,8 @@ Page {
         cacheBuffer: 400
         ScrollBar.vertical: ScrollBar {
             objectName: "reportScrollBar"
+            // A report of thousands of checks still gets a thumb one can see and grab.
+            minimumSize: 0.05
             // Shown whenever the report is taller than the page, not only once scrolled,
             // so an operator sees at once that there is more below.
             policy: scroller.contentHeight > scroller.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
@@ -336,6 +338,10 @@ Page {
         parentWindow: page.Window.window
         modality: Qt.WindowModal
         onAccepted: {
+            // The folder it was showing, to come back to after "No" (the answer itself
+            // may be a bare name).
+            if (page.preparedFallback)
+                page.dialogFolder = page.preparedFallback.currentFolder
             if (report.replacesFile(selectedFile))
                 replaceQuestion.ask(selectedFile)
             else
@@ -502,10 +508,9 @@ Page {
         onAccepted: report.acceptSaveDialog(chosenFile)
         onRejected: {
             // Back to the folder it showed, with the name given.
-            page.dialogFolder = chosenFile.toString().replace(/\/[^\/]*$/, "")
-            saveDialog.currentFolder = page.dialogFolder
-            saveDialog.selectedFile = chosenFile
             page.typedName = page.localPath(chosenFile).replace(/^.*[\\/]/, "")
+            saveDialog.currentFolder = page.dialogFolder
+            saveDialog.selectedFile = page.dialogFolder.toString().replace(/\/$/, "") + "/" + page.typedName
             page.openSaveDialog()
         }
     }

@@ -359,6 +359,43 @@ Item {
             tryVerify(() => RecordStoreTesting.consoleLines().some(line => line.startsWith("Report downloaded to ")))
         }
 
+        // After "No" to replacing a file the dialog comes back where it was, in the report
+        // folder with the name given, however the name was typed.
+        function test_noComesBackToTheReportFolder() {
+            RecordStoreTesting.useFreshWorkingDirectory()
+            const page = openPage({ iemi: "1" }, [])
+            requestSpy.clear()
+            requestSpy.target = page.report
+            // Saved once under a name, then saved again under the same name.
+            for (let round = 0; round < 2; ++round) {
+                page.report.downloadReport()
+                tryVerify(() => page.saveDialog.visible)
+                const open = FileDialogFallback.openIn(page.Window.window)
+                tryCompare(open, "opened", true)
+                const name = page.findByName(open.footer, "fileNameTextField")
+                tryVerify(() => name.activeFocus)
+                wait(300) // the folder's listing arrives
+                for (const character of "dup")
+                    keyClick(character)
+                keyClick(Qt.Key_Return)
+                if (round === 0) {
+                    tryVerify(() => RecordStoreTesting.consoleLines().some(line => line.endsWith("/dup.pdf")))
+                    tryVerify(() => !page.report.waitingForFileName)
+                }
+            }
+            const reportFolder = page.localPath(requestSpy.signalArguments[0][1])
+            tryCompare(page.replaceQuestion, "opened", true)
+            mouseClick(page.findByName(page.replaceQuestion.footer, "noButton"))
+            tryVerify(() => page.saveDialog.visible)
+            const fallback = FileDialogFallback.openIn(page.Window.window)
+            tryCompare(fallback, "opened", true)
+            wait(300)
+            compare(page.localPath(fallback.currentFolder), reportFolder)
+            const field = page.findByName(fallback.footer, "fileNameTextField")
+            compare(field.text, "dup.pdf")
+            page.saveDialog.reject()
+        }
+
         // Browsing to another folder leaves the name typed so far alone.
         function test_browsingKeepsTheTypedName() {
             RecordStoreTesting.useFreshWorkingDirectory()
