@@ -167,7 +167,7 @@ void DeviceReport::rebuild()
 void DeviceReport::downloadReport()
 {
     // The one save dialog answers one export at a time: a press while an export waits
-    // for its name (before the dialog opened, or while a test presses through it) would
+    // for its name (the folders still being made, so the dialog is not open yet) would
     // otherwise share that answer and write the same file twice.
     if (m_waitingForFileName) {
         console::line(QStringLiteral("Export refused, another is waiting for its file name: ")
