@@ -54,46 +54,162 @@ Page {
             font.pixelSize: 20
             color: Theme.onPrimary
         }
+
+        // The page's one action stays in view at any window size and scroll position;
+        // the button at the end of the report remains where the report puts it.
+        ToolButton {
+            objectName: "appBarDownloadButton"
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            leftPadding: 12
+            rightPadding: 12
+            contentItem: Row {
+                spacing: 8
+                MaterialIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "download"
+                    size: 20
+                    color: Theme.onPrimary
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: page.buttonEntry.text
+                    textFormat: Text.PlainText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 16
+                    color: Theme.onPrimary
+                }
+            }
+            onClicked: report.downloadReport()
+        }
     }
 
-    Flickable {
+    // The report's items split around the chips: those above them head the list, those
+    // below close it, and the chips in between are built a row at a time as they scroll in.
+    readonly property int chipsAt: report.items.findIndex(entry => entry.kind === "chips")
+    readonly property var itemsAbove: chipsAt < 0 ? report.items : report.items.slice(0, chipsAt)
+    readonly property var itemsBelow: chipsAt < 0 ? [] : report.items.slice(chipsAt + 1)
+    readonly property var buttonEntry: report.items.find(entry => entry.kind === "button") || ({ text: "" })
+
+    FontMetrics {
+        id: chipFont
+        font.family: Theme.fontFamily
+        font.pixelSize: 14
+        font.bold: true
+    }
+
+    Binding {
+        target: report.chipRows
+        property: "font"
+        value: chipFont.font
+    }
+    Binding {
+        target: report.chipRows
+        property: "width"
+        value: scroller.width - 32
+    }
+
+    ListView {
         id: scroller
         objectName: "reportScroller"
         anchors.fill: parent
-        contentWidth: width
-        contentHeight: content.implicitHeight + 32
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        spacing: 8
+        // Rows already built stay while in or near view; the rest are made on demand.
+        cacheBuffer: 400
+        ScrollBar.vertical: ScrollBar {
+            objectName: "reportScrollBar"
+            // A report of thousands of checks still gets a thumb one can see and grab.
+            minimumSize: 0.05
+            // Shown whenever the report is taller than the page, not only once scrolled,
+            // so an operator sees at once that there is more below.
+            policy: scroller.contentHeight > scroller.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            contentItem: Rectangle {
+                objectName: "reportScrollThumb"
+                implicitWidth: 6
+                implicitHeight: 6
+                radius: 3
+                // The page's own text colour, half strength: it stands out on either background.
+                color: Theme.onBackground
+                opacity: parent.pressed ? 0.7 : 0.45
+            }
+        }
 
-        ColumnLayout {
-            id: content
+        model: report.chipRows
+
+        header: Column {
             x: 16
-            y: 16
             width: scroller.width - 32
-            spacing: 0
-
+            topPadding: 16
+            bottomPadding: page.chipsAt >= 0 && report.chipRows.chipCount > 0 ? 8 : 0
             Repeater {
-                model: report.items
+                model: page.itemsAbove
+                delegate: reportEntry
+            }
+        }
 
-                delegate: Loader {
+        delegate: Row {
+            objectName: "chipRow"
+            required property var chips
+            x: 16
+            spacing: 8
+            Repeater {
+                model: chips
+                delegate: Rectangle {
                     required property var modelData
-                    Layout.fillWidth: modelData.kind !== "button"
-                    Layout.alignment: modelData.kind === "button" ? Qt.AlignHCenter : Qt.AlignLeft
-                    sourceComponent: {
-                        switch (modelData.kind) {
-                        case "title": return titleItem
-                        case "heading": return headingItem
-                        case "line": return lineItem
-                        case "chips": return chipsItem
-                        case "button": return buttonItem
-                        }
-                        return null
+                    objectName: "checkChip"
+                    property alias text: chipText.text
+                    width: modelData.width
+                    height: chipFont.height + 14
+                    radius: 8
+                    color: "transparent"
+                    border.width: 1
+                    border.color: modelData.color
+
+                    Text {
+                        id: chipText
+                        anchors.centerIn: parent
+                        width: Math.min(implicitWidth, parent.width - 24)
+                        text: modelData.text
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font: chipFont.font
+                        color: modelData.color
                     }
-                    // What the loaded item shows; it reads this as parent.entry.
-                    property var entry: modelData
                 }
             }
+        }
+
+        footer: Column {
+            x: 16
+            width: scroller.width - 32
+            bottomPadding: 16
+            Repeater {
+                model: page.itemsBelow
+                delegate: reportEntry
+            }
+        }
+    }
+
+    Component {
+        id: reportEntry
+        Loader {
+            required property var modelData
+            x: modelData.kind === "button" ? (parent.width - width) / 2 : 0
+            width: modelData.kind === "button" ? implicitWidth : parent.width
+            sourceComponent: {
+                switch (modelData.kind) {
+                case "title": return titleItem
+                case "heading": return headingItem
+                case "line": return lineItem
+                case "button": return buttonItem
+                }
+                return null
+            }
+            // What the loaded item shows; it reads this as parent.entry.
+            property var entry: modelData
         }
     }
 
@@ -102,6 +218,7 @@ Page {
         Text {
             objectName: "reportTitle"
             readonly property var entry: parent ? parent.entry : ({})
+            width: parent ? parent.width : implicitWidth
             text: entry.text
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
@@ -117,6 +234,8 @@ Page {
         Text {
             objectName: "heading"
             readonly property var entry: parent ? parent.entry : ({})
+            width: parent ? parent.width : implicitWidth
+            wrapMode: Text.Wrap
             // A wide gap before each heading, a narrow one after it.
             topPadding: 24
             bottomPadding: 8
@@ -135,8 +254,9 @@ Page {
             objectName: "reportLine"
             readonly property var entry: parent ? parent.entry : ({})
             property alias text: lineText.text
+            width: parent ? parent.width : implicitWidth
             spacing: 16
-            height: 56
+            height: Math.max(56, lineText.implicitHeight + 16)
 
             MaterialIcon {
                 objectName: "lineIcon"
@@ -156,40 +276,6 @@ Page {
                 font.pixelSize: Theme.textSize(entry.textStyle)
                 font.bold: Theme.textBold(entry.textStyle)
                 color: Theme.roleColor(entry.colorRole)
-            }
-        }
-    }
-
-    Component {
-        id: chipsItem
-        Flow {
-            objectName: "checkChips"
-            readonly property var entry: parent ? parent.entry : ({})
-            spacing: 8
-            Repeater {
-                model: report.chips
-                delegate: Rectangle {
-                    required property var modelData
-                    objectName: "checkChip"
-                    property alias text: chipText.text
-                    width: chipText.implicitWidth + 24
-                    height: chipText.implicitHeight + 14
-                    radius: 8
-                    color: "transparent"
-                    border.width: 1
-                    border.color: modelData.color
-
-                    Text {
-                        id: chipText
-                        anchors.centerIn: parent
-                        text: modelData.text
-                        textFormat: Text.PlainText
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 14
-                        font.bold: true
-                        color: modelData.color
-                    }
-                }
             }
         }
     }
@@ -234,20 +320,28 @@ Page {
         }
     }
 
+    // The save dialog's texts in the language chosen, as a native dialog would show them.
+    readonly property var dialogTexts: FileDialogFallback.saveDialogTexts(AppState.languageCode)
+
     FileDialog {
         id: saveDialog
         objectName: "saveDialog"
-        title: "Choose location to save"
+        title: page.dialogTexts.title
         fileMode: FileDialog.SaveFile
         nameFilters: ["PDF (*.pdf)"]
         // The toolkit's own dialog would label its button "Open" in save mode.
-        acceptLabel: "Save"
+        acceptLabel: page.dialogTexts.accept
+        rejectLabel: page.dialogTexts.reject
         // The question comes from replaceQuestion, about the file the export really
         // writes (the report folder and the chosen base name), not the one browsed to.
         options: FileDialog.DontConfirmOverwrite
         parentWindow: page.Window.window
         modality: Qt.WindowModal
         onAccepted: {
+            // The folder it was showing, to come back to after "No" (the answer itself
+            // may be a bare name).
+            if (page.preparedFallback)
+                page.dialogFolder = page.preparedFallback.currentFolder
             if (report.replacesFile(selectedFile))
                 replaceQuestion.ask(selectedFile)
             else
@@ -263,25 +357,112 @@ Page {
             holdLikeNative(fallback)
     }
 
-    // Qt Quick's own dialog, where the platform has no native one: modal, closed only by
-    // its buttons or Escape, Enter in the name field saves, and wide enough for the folder path.
+    // Qt Quick's own dialog, where the platform has no native one: modal with the dim of
+    // the other dialogs, closed only by its buttons or Escape, Enter in the name field
+    // saves, wide enough for the folder path, its texts in the language chosen, and the
+    // name field focused with the name (not its extension) selected.
     function holdLikeNative(dialog) {
+        if (preparedFallback !== dialog) {
+            preparedFallback = dialog
+            prepareFallback(dialog)
+        }
+        FileDialogFallback.setModalDim(dialog, dialogDim)
         dialog.modal = true
         dialog.closePolicy = Popup.CloseOnEscape
         const window = page.Window.window
         dialog.width = Math.min(window.width - 48, 1000)
         dialog.height = Math.min(window.height - 48, 640)
-        if (preparedFallback === dialog)
-            return
-        preparedFallback = dialog
+        const texts = page.dialogTexts
+        // The name field's row holds the two labels and the button box.
         const field = findByName(dialog.footer, "fileNameTextField")
+        const row = field ? field.parent.children : []
+        const labels = []
+        for (let i = 0; i < row.length; ++i) {
+            if (row[i].standardButtons !== undefined)
+                row[i].font.capitalization = Font.MixedCase
+            else if (row[i].textFormat !== undefined && row[i].placeholderText === undefined)
+                labels.push(row[i])
+        }
+        // The dialog's file lays them out as "File name", then "Filter".
+        if (labels.length === 2) {
+            labels[0].text = texts.fileName
+            labels[1].text = texts.filter
+        }
+        // Opened again after "No", Qt's dialog would start from the working folder.
+        if (dialogFolder.toString().length > 0 && dialog.currentFolder.toString() !== dialogFolder.toString())
+            dialog.currentFolder = dialogFolder
+        nameSelected = false
+        focusName(dialog)
+        // Once the folder's entries are listed the dialog gives the list the focus.
+        Qt.callLater(focusName, dialog)
+    }
+
+    // Wired once: the dialog is made on the first open, then reused.
+    function prepareFallback(dialog) {
+        const field = findByName(dialog.footer, "fileNameTextField")
+        if (!field)
+            return
         // The field hands its text to the dialog on editingFinished, which follows
         // accepted: save once both have run.
-        if (field)
-            field.accepted.connect(() => Qt.callLater(() => { if (dialog.visible) dialog.accept() }))
+        field.accepted.connect(() => Qt.callLater(() => { if (dialog.visible) dialog.accept() }))
+        field.textEdited.connect(() => { page.typedName = field.text })
+        const list = findByName(dialog.contentItem, "fileDialogListView") || dialog.contentItem
+        if (list && list.model && list.model.statusChanged) {
+            list.model.statusChanged.connect(() => {
+                if (dialog.visible && !page.focusSettled)
+                    page.focusName(dialog)
+            })
+        }
+        // Browsing selects folders on the way (going up selects the folder left, going
+        // down selects nothing); the name being typed is kept, as a native dialog keeps it.
+        dialog.selectedFileChanged.connect(() => {
+            if (!dialog.visible)
+                return
+            const selected = dialog.selectedFile.toString()
+            if (selected.length === 0 || selected === "file:" || FileDialogFallback.isFolder(dialog.selectedFile)) {
+                if (page.typedName.length > 0 && dialog.fileName !== page.typedName)
+                    dialog.fileName = page.typedName
+            } else if (dialog.fileName.length > 0) {
+                // A file picked in the list is the new name.
+                page.typedName = dialog.fileName
+            }
+        })
     }
-    // The fallback dialog already given its Enter key (it is made once, then reused).
+
+    // Puts the name to save under in the field and the focus on it; the first time for
+    // an opening, the name before its extension is selected, so typing replaces it.
+    function focusName(dialog) {
+        const field = findByName(dialog.footer, "fileNameTextField")
+        if (!field || !dialog.visible)
+            return
+        if (page.typedName.length > 0 && dialog.fileName !== page.typedName)
+            dialog.fileName = page.typedName
+        field.forceActiveFocus()
+        if (nameSelected)
+            return
+        nameSelected = true
+        const dot = field.text.lastIndexOf(".")
+        field.select(0, dot > 0 ? dot : field.text.length)
+        const list = findByName(dialog.contentItem, "fileDialogListView")
+        focusSettled = !list || !list.model || list.model.status === 2 // FolderListModel.Ready
+    }
+
+    // Whether this opening's name has been selected once, and whether the folder's
+    // listing (which takes the focus when it arrives) has come.
+    property bool nameSelected: false
+    property bool focusSettled: false
+
+    // The fallback dialog already wired (it is made once, then reused).
     property var preparedFallback: null
+    // The name in the dialog's field as the operator left it (the suggested one at first),
+    // and the folder the dialog shows.
+    property string typedName
+    property url dialogFolder
+
+    Component {
+        id: dialogDim
+        DialogScrim {}
+    }
 
     function localPath(url) {
         const path = decodeURIComponent(url.toString().replace(/^file:\/\//, ""))
@@ -318,14 +499,18 @@ Page {
         }
 
         closePolicy: Popup.CloseOnEscape
-        title: "Confirm Save As"
-        question: page.localPath(chosenFile).replace(/^.*[\\/]/, "") + " already exists in "
-                  + page.localPath(folder) + ".\nDo you want to replace it?"
+        title: page.dialogTexts.replaceTitle
+        yesText: page.dialogTexts.yes
+        noText: page.dialogTexts.no
+        question: page.dialogTexts.replaceQuestion.replace(/%[12]/g, mark => mark === "%1"
+                      ? page.localPath(chosenFile).replace(/^.*[\\/]/, "") : page.localPath(folder))
 
         onAccepted: report.acceptSaveDialog(chosenFile)
         onRejected: {
-            saveDialog.currentFolder = chosenFile.toString().replace(/\/[^\/]*$/, "")
-            saveDialog.selectedFile = chosenFile
+            // Back to the folder it showed, with the name given.
+            page.typedName = page.localPath(chosenFile).replace(/^.*[\\/]/, "")
+            saveDialog.currentFolder = page.dialogFolder
+            saveDialog.selectedFile = page.dialogFolder.toString().replace(/\/$/, "") + "/" + page.typedName
             page.openSaveDialog()
         }
     }
@@ -333,6 +518,8 @@ Page {
     Connections {
         target: report
         function onSaveFileRequested(suggestedFile, folder) {
+            page.typedName = page.localPath(suggestedFile).replace(/^.*[\\/]/, "")
+            page.dialogFolder = folder
             saveDialog.currentFolder = folder
             saveDialog.selectedFile = suggestedFile
             replaceQuestion.folder = folder

@@ -10,6 +10,10 @@ Page {
     id: page
 
     readonly property alias listState: listState
+    // A row's cells: inset from the row's edges, and the room its thumbnail and the gap
+    // after it take before the first text; the column headings follow the same figures.
+    readonly property real rowInset: 10
+    readonly property real thumbnailRoom: 62
     readonly property alias confirmDeletion: confirmDeletion
 
     DeviceListPageState {
@@ -116,18 +120,22 @@ Page {
 
             LightShadow {}
 
+            // Laid out as a row's cells are (same insets, thumbnail room and shares), so
+            // each heading starts where its column's texts start.
             Row {
                 id: headerRow
                 anchors.fill: parent
-                anchors.leftMargin: 16
-                anchors.rightMargin: 16
+                anchors.leftMargin: page.rowInset + page.thumbnailRoom
+                anchors.rightMargin: page.rowInset
+                readonly property real share: (headerBar.width - 2 * page.rowInset - page.thumbnailRoom) / 8
 
                 Repeater {
                     model: [{ text: "Phone", shares: 3 }, { text: "Date", shares: 2 },
                             { text: "Grade", shares: 1 }, { text: "Action", shares: 2 }]
                     Text {
+                        objectName: "columnHeading"
                         required property var modelData
-                        width: headerRow.width * modelData.shares / 8
+                        width: headerRow.share * modelData.shares
                         height: headerRow.height
                         verticalAlignment: Text.AlignVCenter
                         text: modelData.text
@@ -181,9 +189,9 @@ Page {
                 Row {
                     id: cells
                     anchors.fill: parent
-                    anchors.leftMargin: 10
-                    anchors.rightMargin: 10
-                    readonly property real share: (width - 62) / 8
+                    anchors.leftMargin: page.rowInset
+                    anchors.rightMargin: page.rowInset
+                    readonly property real share: (width - page.thumbnailRoom) / 8
 
                     Image {
                         anchors.verticalCenter: parent.verticalCenter

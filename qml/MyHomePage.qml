@@ -80,9 +80,12 @@ Page {
                 contentHeight: Math.max(height, gridColumn.implicitHeight + 40)
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
-                // In a window too low for the box the page scrolls, and says so.
+                // In a window too low for the box the page scrolls, and says so. Otherwise
+                // there is no bar at all: one shown "as needed" flashes whenever the page
+                // comes back into view (after the list page), with nothing to scroll.
                 ScrollBar.vertical: ScrollBar {
-                    policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                    objectName: "pageScrollBar"
+                    policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                 }
 
                 Column {
@@ -153,7 +156,7 @@ Page {
                                     parent: boxFrame
                                     x: boxFrame.width + 6
                                     height: boxFrame.height
-                                    policy: grid.contentHeight > grid.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                                    policy: grid.contentHeight > grid.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                                 }
 
                                 delegate: Item {

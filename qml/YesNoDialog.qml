@@ -10,6 +10,9 @@ Dialog {
 
     // The question, shown as plain text.
     property string question
+    // The answers' texts, for a question asked in another language.
+    property string yesText: "Yes"
+    property string noText: "No"
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -43,14 +46,14 @@ Dialog {
         Button {
             objectName: "yesButton"
             flat: true
-            text: "Yes"
+            text: dialog.yesText
             font.capitalization: Font.MixedCase
             onClicked: dialog.accept()
         }
         Button {
             objectName: "noButton"
             flat: true
-            text: "No"
+            text: dialog.noText
             font.capitalization: Font.MixedCase
             onClicked: dialog.reject()
         }

@@ -1,6 +1,7 @@
 #include "DeviceListPageState.h"
 
 #include "Console.h"
+#include "ConsoleText.h"
 #include "Detached.h"
 #include "DeviceListRules.h"
 #include "OnWorker.h"
@@ -115,7 +116,7 @@ QCoro::Task<HardwareCheckList> DeviceListPageState::_loadHardwareChecks(QString 
         m_hardwareChecks = HardwareCheckList {};
         co_return *m_hardwareChecks;
     }
-    console::line(QStringLiteral(" json content :") + QString::fromUtf8(*file.text));
+    console::line(QStringLiteral(" json content :") + consoletext::echoedFile(*file.text));
     if (!file.invalid.isEmpty())
         throw invalidFile(*fileName, file.invalid);
     m_hardwareChecks = file.checks;

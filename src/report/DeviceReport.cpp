@@ -103,6 +103,7 @@ QVariantMap item(const QString &kind, const QString &text, const QString &icon =
 
 DeviceReport::DeviceReport(QObject *parent)
     : QObject(parent)
+    , m_chipRows(new CheckChipRows(this))
     , m_opener([](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
 {
     rebuild();
@@ -159,19 +160,29 @@ void DeviceReport::rebuild()
              QStringLiteral("calendar_today")),
         item(QStringLiteral("button"), QStringLiteral("Download Report"), QStringLiteral("download")),
     };
-    m_chips.clear();
-    for (const auto &chip : content.checks) {
-        QVariantMap map;
-        map.insert(QStringLiteral("text"), chip.text);
-        map.insert(QStringLiteral("color"), QColor::fromRgba(chip.color));
-        m_chips.append(map);
-    }
+    m_chipRows->setChips(content.checks);
     emit contentChanged();
 }
 
 void DeviceReport::downloadReport()
 {
+    // The one save dialog answers one export at a time: a press while an export waits
+    // for its name (the folders still being made, so the dialog is not open yet) would
+    // otherwise share that answer and write the same file twice.
+    if (m_waitingForFileName) {
+        console::line(QStringLiteral("Export refused, another is waiting for its file name: ")
+                      + report::recordText(m_record, QStringLiteral("iemi")));
+        return;
+    }
     startDetached(_downloadReport());
+}
+
+void DeviceReport::setWaitingForFileName(bool waiting)
+{
+    if (waiting == m_waitingForFileName)
+        return;
+    m_waitingForFileName = waiting;
+    emit waitingForFileNameChanged();
 }
 
 namespace {
@@ -212,6 +223,20 @@ QCoro::Task<> DeviceReport::_downloadReport()
     const QVariantMap record = m_record;
     const HardwareCheckList checks = m_checks;
     const FileOpener opener = m_opener;
+    // Taken at once, before the first wait, so a second press in the same moment is
+    // refused; given back when the dialog answered or the export ended before asking.
+    setWaitingForFileName(true);
+    // Once only: by the time this export ends, a later press may be waiting in its turn.
+    struct WaitEnd {
+        QPointer<DeviceReport> report;
+        void operator()()
+        {
+            if (report)
+                report->setWaitingForFileName(false);
+            report = nullptr;
+        }
+        ~WaitEnd() { (*this)(); }
+    } answered{self};
     try {
         const QString workingDir = QDir::currentPath();
         const report::PathChoice folder = report::reportFolder(workingDir, record.value(QStringLiteral("iemi")));
@@ -226,6 +251,7 @@ QCoro::Task<> DeviceReport::_downloadReport()
         emit saveFileRequested(QUrl::fromLocalFile(folder.path + u'/' + kSuggestedFileName),
                                QUrl::fromLocalFile(folder.path));
         const auto [accepted, chosenPath] = co_await std::move(answer);
+        answered();
         if (!accepted) {
             console::line(QStringLiteral("User canceled the save dialog"));
             co_return;

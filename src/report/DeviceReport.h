@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CheckChipRows.h"
 #include "HardwareCheck.h"
 
 #include <QCoroTask>
@@ -24,8 +25,11 @@ class DeviceReport : public QObject {
     // textStyle ("largeTitle", "mediumTitle", "mediumBody") and colorRole ("onBackground",
     // "onSurface", "onPrimary").
     Q_PROPERTY(QVariantList items READ items NOTIFY contentChanged)
-    // One map per check in list order: text ("name: label") and color.
-    Q_PROPERTY(QVariantList chips READ chips NOTIFY contentChanged)
+    // The check chips in list order, broken into rows for the page's width.
+    Q_PROPERTY(CheckChipRows *chipRows READ chipRows CONSTANT)
+    // An export is waiting for its save dialog's answer; a further press is refused
+    // meanwhile, so one answer never serves two exports.
+    Q_PROPERTY(bool waitingForFileName READ waitingForFileName NOTIFY waitingForFileNameChanged)
 
 public:
     explicit DeviceReport(QObject *parent = nullptr);
@@ -42,7 +46,8 @@ public:
     const HardwareCheckList &checkList() const { return m_checks; }
 
     QVariantList items() const { return m_items; }
-    QVariantList chips() const { return m_chips; }
+    CheckChipRows *chipRows() const { return m_chipRows; }
+    bool waitingForFileName() const { return m_waitingForFileName; }
 
     // The "Download Report" button: starts the export and returns at once.
     Q_INVOKABLE void downloadReport();
@@ -63,17 +68,20 @@ public:
 
 signals:
     void contentChanged();
+    void waitingForFileNameChanged();
     // Asks the page to open its save dialog in `folder`, suggesting `suggestedFile`.
     void saveFileRequested(const QUrl &suggestedFile, const QUrl &folder);
     void saveDialogClosed(bool accepted, const QString &chosenPath);
 
 private:
     void rebuild();
+    void setWaitingForFileName(bool waiting);
 
     QVariantMap m_record;
     QVariant m_checksValue;
     HardwareCheckList m_checks;
     QVariantList m_items;
-    QVariantList m_chips;
+    CheckChipRows *m_chipRows;
+    bool m_waitingForFileName = false;
     FileOpener m_opener;
 };

@@ -105,26 +105,29 @@ public:
     {
         const HPDF_Font font = bold ? m_bold : m_regular;
         const HPDF_REAL height = lineHeight(font, size);
-        QByteArray rest = toWinAnsi(text);
-        do {
+        for (const QByteArray &line : wrapped(font, size, text)) {
             if (!fits(height))
                 return;
-            HPDF_REAL width = 0;
-            HPDF_UINT n = HPDF_Font_MeasureText(font, reinterpret_cast<const HPDF_BYTE *>(rest.constData()),
-                                                HPDF_UINT(rest.size()), kRight - kLeft, size, 0, 0, HPDF_TRUE,
-                                                &width);
-            if (n == 0) // one word wider than the column: break inside it
-                n = HPDF_Font_MeasureText(font, reinterpret_cast<const HPDF_BYTE *>(rest.constData()),
-                                          HPDF_UINT(rest.size()), kRight - kLeft, size, 0, 0, HPDF_FALSE, &width);
-            n = std::max<HPDF_UINT>(n, 1);
-            const QByteArray line = rest.left(n);
-            rest = rest.mid(n);
-            while (rest.startsWith(' '))
-                rest = rest.mid(1);
             const HPDF_REAL x = centred ? kLeft + (kRight - kLeft - textWidth(font, size, line)) / 2 : kLeft;
             drawText(font, size, x, m_y, line, color);
             m_y -= height;
-        } while (!rest.isEmpty());
+        }
+    }
+
+    // How tall text() would draw the same text.
+    HPDF_REAL textHeight(const QString &text, HPDF_REAL size, bool bold = false) const
+    {
+        const HPDF_Font font = bold ? m_bold : m_regular;
+        return lineHeight(font, size) * HPDF_REAL(wrapped(font, size, text).size());
+    }
+
+    // Items below this stay clear of it: the part of the page kept for what follows.
+    void keepBelow(HPDF_REAL height) { m_floor = kBottom + height; }
+    // The kept room is handed over: items may reach `floor` again, whatever gave way above.
+    void restart(HPDF_REAL floor)
+    {
+        m_floor = floor;
+        m_full = false;
     }
 
     void rule()
@@ -141,40 +144,71 @@ public:
     }
 
     // Boxes flow left to right and wrap; a box wider than the column gets the whole
-    // row and its text is clipped to the box.
-    void checkBoxes(const std::vector<CheckChip> &checks)
+    // row and its text is clipped to the box. Boxes that find no room are not dropped
+    // unseen: one line under the last row counts them. Gives that count.
+    int checkBoxes(const std::vector<CheckChip> &checks)
     {
-        const HPDF_REAL textHeight = lineHeight(m_bold, kBodySize);
-        const HPDF_REAL boxHeight = textHeight + 2 * kBoxPadY;
-        HPDF_REAL x = kLeft;
-        bool rowOpen = false;
+        const HPDF_REAL boxHeight = lineHeight(m_bold, kBodySize) + 2 * kBoxPadY;
+        std::vector<QByteArray> texts;
+        std::vector<HPDF_REAL> widths;
+        texts.reserve(checks.size());
+        widths.reserve(checks.size());
         for (const CheckChip &check : checks) {
-            const QByteArray bytes = toWinAnsi(check.text);
-            const HPDF_REAL boxWidth = std::min(textWidth(m_bold, kBodySize, bytes) + 2 * kBoxPadX, kRight - kLeft);
-            if (rowOpen && x + boxWidth > kRight) {
+            texts.push_back(toWinAnsi(check.text));
+            widths.push_back(std::min(textWidth(m_bold, kBodySize, texts.back()) + 2 * kBoxPadX, kRight - kLeft));
+        }
+        // How many boxes fit above `floor`, rows included whole.
+        const auto fitting = [&](HPDF_REAL floor) {
+            HPDF_REAL x = kLeft;
+            HPDF_REAL top = m_y;
+            for (size_t i = 0; i < widths.size(); ++i) {
+                if (i > 0 && x + widths[i] > kRight) {
+                    top -= boxHeight + kBoxSpacing;
+                    x = kLeft;
+                }
+                if (top - boxHeight < floor - 0.01f)
+                    return i;
+                x += widths[i] + kBoxSpacing;
+            }
+            return widths.size();
+        };
+        size_t shown = m_full ? 0 : fitting(m_floor);
+        int more = 0;
+        if (shown < checks.size()) {
+            // Make room for the line that counts the rest.
+            const HPDF_REAL lineRoom = lineHeight(m_regular, kBodySize) + kBoxSpacing;
+            shown = m_full ? 0 : fitting(m_floor + lineRoom);
+            more = int(checks.size() - shown);
+        }
+
+        HPDF_REAL x = kLeft;
+        for (size_t i = 0; i < shown; ++i) {
+            if (i > 0 && x + widths[i] > kRight) {
                 m_y -= boxHeight + kBoxSpacing;
                 x = kLeft;
-                rowOpen = false;
             }
-            if (!rowOpen && !fits(boxHeight))
-                continue;
-            rowOpen = true;
             const HPDF_REAL bottom = m_y - boxHeight;
             HPDF_Page_SetLineWidth(m_page, kBoxBorder);
-            setStroke(m_page, check.color);
+            setStroke(m_page, checks[i].color);
             // The border lies inside the box, so boxes 8 pt apart keep 8 pt of white.
-            roundedRect(m_page, x + kBoxBorder / 2, bottom + kBoxBorder / 2, boxWidth - kBoxBorder,
+            roundedRect(m_page, x + kBoxBorder / 2, bottom + kBoxBorder / 2, widths[i] - kBoxBorder,
                         boxHeight - kBoxBorder, kBoxRadius);
             HPDF_Page_GSave(m_page);
-            HPDF_Page_Rectangle(m_page, x, bottom, boxWidth, boxHeight);
+            HPDF_Page_Rectangle(m_page, x, bottom, widths[i], boxHeight);
             HPDF_Page_Clip(m_page);
             HPDF_Page_EndPath(m_page);
-            drawText(m_bold, kBodySize, x + kBoxPadX, m_y - kBoxPadY, bytes, check.color);
+            drawText(m_bold, kBodySize, x + kBoxPadX, m_y - kBoxPadY, texts[i], checks[i].color);
             HPDF_Page_GRestore(m_page);
-            x += boxWidth + kBoxSpacing;
+            x += widths[i] + kBoxSpacing;
         }
-        if (rowOpen)
+        if (shown > 0)
             m_y -= boxHeight;
+        if (more > 0) {
+            if (shown > 0)
+                gap(kBoxSpacing);
+            text(moreChecksText(more), kBodySize);
+        }
+        return more;
     }
 
 private:
@@ -182,7 +216,7 @@ private:
     // shows a later item above a missing earlier one.
     bool fits(HPDF_REAL height)
     {
-        if (!m_full && m_y - height < kBottom - 0.01f)
+        if (!m_full && m_y - height < m_floor - 0.01f)
             m_full = true;
         if (m_full)
             ++itemsLeftOut;
@@ -215,7 +249,30 @@ private:
     HPDF_Page m_page;
     HPDF_Font m_regular;
     HPDF_Font m_bold;
+    // Breaks a text into the lines drawn for it, at word boundaries where it can.
+    QList<QByteArray> wrapped(HPDF_Font font, HPDF_REAL size, const QString &text) const
+    {
+        QList<QByteArray> lines;
+        QByteArray rest = toWinAnsi(text);
+        do {
+            HPDF_REAL width = 0;
+            HPDF_UINT n = HPDF_Font_MeasureText(font, reinterpret_cast<const HPDF_BYTE *>(rest.constData()),
+                                                HPDF_UINT(rest.size()), kRight - kLeft, size, 0, 0, HPDF_TRUE,
+                                                &width);
+            if (n == 0) // one word wider than the column: break inside it
+                n = HPDF_Font_MeasureText(font, reinterpret_cast<const HPDF_BYTE *>(rest.constData()),
+                                          HPDF_UINT(rest.size()), kRight - kLeft, size, 0, 0, HPDF_FALSE, &width);
+            n = std::max<HPDF_UINT>(n, 1);
+            lines.append(rest.left(n));
+            rest = rest.mid(n);
+            while (rest.startsWith(' '))
+                rest = rest.mid(1);
+        } while (!rest.isEmpty());
+        return lines;
+    }
+
     HPDF_REAL m_y = kTop;
+    HPDF_REAL m_floor = kBottom;
     bool m_full = false;
 };
 
@@ -239,6 +296,13 @@ QByteArray readWholeStream(HPDF_Doc doc)
 }
 
 } // namespace
+
+QString moreChecksText(int count)
+{
+    return QStringLiteral("+ %1 more %2, see the results file")
+        .arg(count)
+        .arg(count == 1 ? QStringLiteral("check") : QStringLiteral("checks"));
+}
 
 PdfOutcome buildReportPdf(const ReportContent &content)
 {
@@ -277,14 +341,21 @@ PdfOutcome buildReportPdf(const ReportContent &content)
         layout.text(QStringLiteral("OS Version: 14"), kBodySize);
         layout.rule();
 
+        // The report's details and its date close the page whatever comes before them:
+        // their room is kept free first, and what cannot fit above it gives way.
+        const QString date = QStringLiteral("Diagnostic Date: ") + content.createdAt;
+        layout.keepBelow(kRuleBand + layout.textHeight(QStringLiteral("Report Details"), kHeadingSize, true)
+                         + kHeadingGap + layout.textHeight(date, kBodySize));
+
         layout.text(QStringLiteral("Hardware Check"), kHeadingSize, true);
         layout.gap(kHeadingGap);
-        layout.checkBoxes(content.checks);
-        layout.rule();
+        outcome.checksNotShown = layout.checkBoxes(content.checks);
 
+        layout.restart(kBottom);
+        layout.rule();
         layout.text(QStringLiteral("Report Details"), kHeadingSize, true);
         layout.gap(kHeadingGap);
-        layout.text(QStringLiteral("Diagnostic Date: ") + content.createdAt, kBodySize);
+        layout.text(date, kBodySize);
         outcome.itemsLeftOut = layout.itemsLeftOut;
     }
     if (errors.error == HPDF_OK)

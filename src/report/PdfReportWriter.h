@@ -12,8 +12,13 @@ namespace report {
 struct PdfOutcome {
     QByteArray bytes;  // the whole PDF file when error is empty
     QString error;     // libharu's failure, reported after the call returned
-    int itemsLeftOut = 0; // items (lines, rules, check boxes) that did not fit the page
+    int itemsLeftOut = 0; // items (lines, rules) that did not fit the page, seen nowhere on it
+    int checksNotShown = 0; // check boxes left off the page, counted on it by moreChecksText
 };
+
+// The line that stands for the check boxes the page has no room for:
+// "+ 270 more checks, see the results file".
+QString moreChecksText(int count);
 
 PdfOutcome buildReportPdf(const ReportContent &content);
 

@@ -47,6 +47,12 @@ Item {
         }
 
         function cleanup() {
+            // A test that failed midway may leave its dialog open over the window.
+            for (let tries = 0; tries < 5 && FileDialogFallback.openIn(root.Window.window); ++tries) {
+                FileDialogFallback.openIn(root.Window.window).close()
+                wait(300)
+            }
+            AppState.setLocale("en", "US")
             if (AppState.isDarkMode)
                 AppState.toggleTheme()
             tryCompare(Theme, "mix", 0)
@@ -58,18 +64,19 @@ Item {
             const page = openPage({ id: 1, manufacturer: "<b>Acme</b>", model: "X1", iemi: "",
                                     sno: "S1", createdAt: "2024-05-02 10:11:12" },
                                   [{ camera: 1 }, { wifi: "0" }, { nfc: -1 }, { ir: -2 }])
-            const lines = findAll(page, "reportLine", []).map(line => line.text)
+            const byPlace = (a, b) => a.mapToItem(page, 0, 0).y - b.mapToItem(page, 0, 0).y
+            const lines = findAll(page, "reportLine", []).sort(byPlace).map(line => line.text)
             compare(lines, ["Diagnose ID: ", "Manufacturer: <b>Acme</b>", "Type: Smartphone", "Model: X1",
                             "IMEI: ", "OS Name: Android", "OS Version: 14",
                             "Diagnostic Date: 2024-05-02 10:11:12"])
-            const headings = findAll(page, "heading", []).map(heading => heading.text)
+            const headings = findAll(page, "heading", []).sort(byPlace).map(heading => heading.text)
             compare(headings, ["Hardware Details", "Software Information", "Hardware Check", "Report Details"])
 
             const chips = findAll(page, "checkChip", [])
             compare(chips.map(chip => chip.text), ["camera: Passed", "wifi: Failed", "nfc: Skipped", "ir: Skipped"])
             compare(chips.map(chip => chip.border.color.toString()), ["#4caf50", "#f44336", "#f9a825", "#9e9e9e"])
             // Device text is never read as markup.
-            const manufacturer = findAll(page, "reportLine", [])[1].children[1]
+            const manufacturer = findAll(page, "reportLine", []).sort(byPlace)[1].children[1]
             compare(manufacturer.textFormat, Text.PlainText)
         }
 
@@ -78,13 +85,106 @@ Item {
             for (let i = 0; i < 30; ++i)
                 checks.push({ ["check_number_" + i]: 1 })
             const page = openPage({ iemi: "1" }, checks)
+            const list = findNamed(page, "reportScroller")
+            const rows = findAll(page, "chipRow", [])
+            verify(rows.length > 1)
             const chips = findAll(page, "checkChip", [])
             compare(chips.length, 30)
-            const flow = findNamed(page, "checkChips")
-            const rows = new Set(chips.map(chip => chip.y))
-            verify(rows.size > 1)
-            for (const chip of chips)
-                verify(chip.x + chip.width <= flow.width)
+            compare(chips.map(chip => chip.text), checks.map((check, i) => "check_number_" + i + ": Passed"))
+            for (const chip of chips) {
+                const at = chip.mapToItem(list, 0, 0)
+                verify(at.x >= 16)
+                verify(at.x + chip.width <= list.width - 16 + 0.5)
+                // The text stands whole in its box: the width the model gave holds it.
+                verify(!chip.children[0].truncated, chip.text)
+            }
+        }
+
+        // The chips are built as they scroll into view: a report of 20 000 checks makes a
+        // few rows' worth, and the last chip is there once scrolled to the end.
+        function test_manyChecksBuiltLazily() {
+            const checks = []
+            for (let i = 0; i < 20000; ++i)
+                checks.push({ ["check_" + i]: i % 2 })
+            const page = openPage({ iemi: "1" }, checks)
+            const list = findNamed(page, "reportScroller")
+            compare(page.report.chipRows.chipCount, 20000)
+            const built = findAll(page, "checkChip", []).length
+            verify(built > 0)
+            verify(built < 1000, "chips built at once: " + built)
+            list.positionViewAtEnd()
+            waitForRendering(page)
+            tryVerify(() => findAll(page, "checkChip", []).some(chip => chip.text === "check_19999: Passed"))
+            verify(findAll(page, "checkChip", []).length < 1000)
+            // The closing items follow the last row.
+            verify(findAll(page, "heading", []).some(heading => heading.text === "Report Details"))
+        }
+
+        // The page's only action is in view without scrolling, and the scroll bar shows
+        // from the start while the report is taller than the page.
+        function test_downloadInViewAndScrollBarShown_data() {
+            return [
+                { tag: "1280 x 800, no checks", width: 1280, height: 744, checks: 0 },
+                { tag: "960 x 600, no checks", width: 960, height: 544, checks: 0 },
+                { tag: "960 x 600, 300 checks", width: 960, height: 544, checks: 300 },
+            ]
+        }
+
+        function test_downloadInViewAndScrollBarShown(data) {
+            const window = root.Window.window
+            const size = [window.width, window.height, root.width, root.height]
+            window.width = root.width = data.width
+            window.height = root.height = data.height + 56
+            const checks = []
+            for (let i = 0; i < data.checks; ++i)
+                checks.push({ ["check_" + i]: 1 })
+            const page = openPage({ iemi: "1" }, checks)
+            const button = findNamed(page, "appBarDownloadButton")
+            verify(button && button.visible)
+            const at = button.mapToItem(root, 0, 0)
+            verify(at.x >= 0 && at.x + button.width <= root.width, "x " + at.x)
+            verify(at.y >= 0 && at.y + button.height <= root.height, "y " + at.y)
+            const list = findNamed(page, "reportScroller")
+            verify(list.contentHeight > list.height)
+            const bar = findNamed(page, "reportScrollBar")
+            compare(bar.policy, ScrollBar.AlwaysOn)
+            verify(bar.visible)
+            compare(list.contentY, list.originY)
+
+            requestSpy.clear()
+            requestSpy.target = page.report
+            mouseClick(button)
+            tryCompare(requestSpy, "count", 1)
+            page.saveDialog.reject()
+            tryVerify(() => !page.report.waitingForFileName)
+            window.width = size[0]
+            window.height = size[1]
+            root.width = size[2]
+            root.height = size[3]
+        }
+
+        // The scroll bar's thumb stands out from the page in both themes.
+        function test_scrollThumbContrast_data() {
+            return [ { tag: "light", dark: false }, { tag: "dark", dark: true } ]
+        }
+
+        function test_scrollThumbContrast(data) {
+            if (data.dark !== AppState.isDarkMode)
+                AppState.toggleTheme()
+            tryCompare(Theme, "mix", data.dark ? 1 : 0)
+            const page = openPage({ iemi: "1" }, [])
+            const thumb = findNamed(page, "reportScrollThumb")
+            const back = page.background.color
+            const c = thumb.color
+            const a = thumb.opacity * c.a
+            const shown = Qt.rgba(c.r * a + back.r * (1 - a), c.g * a + back.g * (1 - a), c.b * a + back.b * (1 - a), 1)
+            function luminance(colour) {
+                const lin = v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+                return 0.2126 * lin(colour.r) + 0.7152 * lin(colour.g) + 0.0722 * lin(colour.b)
+            }
+            const l1 = luminance(shown), l2 = luminance(back)
+            const ratio = (Math.max(l1, l2) + 0.05) / (Math.min(l1, l2) + 0.05)
+            verify(ratio >= 3, "thumb contrast " + ratio.toFixed(2))
         }
 
         function test_appBarAndDialog() {
@@ -193,6 +293,8 @@ Item {
             const page = openPage({ iemi: "1" }, [])
             answerSpy.clear()
             answerSpy.target = page.report
+            requestSpy.clear()
+            requestSpy.target = page.report
             page.report.downloadReport()
             tryVerify(() => page.saveDialog.visible)
             verify(RecordStoreTesting.writeFile("dellivorn/1/taken", "old"))
@@ -218,11 +320,176 @@ Item {
                 mouseClick(page.findByName(question.footer, "noButton"))
                 tryVerify(() => page.saveDialog.visible)
                 compare(answerSpy.count, 0)
+                // Back in the report folder it was showing, not the working folder.
+                const fallback = FileDialogFallback.openIn(page.Window.window)
+                tryCompare(fallback, "opened", true)
+                compare(page.localPath(fallback.currentFolder), page.localPath(requestSpy.signalArguments[0][1]))
                 typeFileName(page, "free")
                 tryCompare(answerSpy, "count", 1)
                 compare(answerSpy.signalArguments[0][0], true)
                 verify(answerSpy.signalArguments[0][1].endsWith("/free"))
             }
+        }
+
+        // The dialog opens ready to type: the name field focused, the name without its
+        // extension selected, so typing replaces the name and keeps ".pdf".
+        function test_dialogOpensWithNameSelected() {
+            RecordStoreTesting.useFreshWorkingDirectory()
+            const page = openPage({ iemi: "1" }, [])
+            requestSpy.clear()
+            requestSpy.target = page.report
+            page.report.downloadReport()
+            tryVerify(() => page.saveDialog.visible)
+            const fallback = FileDialogFallback.openIn(page.Window.window)
+            verify(fallback)
+            tryCompare(fallback, "opened", true)
+            const field = page.findByName(fallback.footer, "fileNameTextField")
+            tryVerify(() => field.activeFocus)
+            compare(field.text, "device_diagnostic_report.pdf")
+            compare(field.selectedText, "device_diagnostic_report")
+            compare(page.localPath(fallback.currentFolder), page.localPath(requestSpy.signalArguments[0][1]))
+            for (const character of "mine")
+                keyClick(character)
+            compare(field.text, "mine.pdf")
+            answerSpy.clear()
+            answerSpy.target = page.report
+            keyClick(Qt.Key_Return)
+            tryCompare(answerSpy, "count", 1)
+            verify(answerSpy.signalArguments[0][1].endsWith("/mine.pdf"))
+            tryVerify(() => RecordStoreTesting.consoleLines().some(line => line.startsWith("Report downloaded to ")))
+        }
+
+        // After "No" to replacing a file the dialog comes back where it was, in the report
+        // folder with the name given, however the name was typed.
+        function test_noComesBackToTheReportFolder() {
+            RecordStoreTesting.useFreshWorkingDirectory()
+            const page = openPage({ iemi: "1" }, [])
+            requestSpy.clear()
+            requestSpy.target = page.report
+            // Saved once under a name, then saved again under the same name.
+            for (let round = 0; round < 2; ++round) {
+                page.report.downloadReport()
+                tryVerify(() => page.saveDialog.visible)
+                const open = FileDialogFallback.openIn(page.Window.window)
+                tryCompare(open, "opened", true)
+                const name = page.findByName(open.footer, "fileNameTextField")
+                tryVerify(() => name.activeFocus)
+                wait(300) // the folder's listing arrives
+                for (const character of "dup")
+                    keyClick(character)
+                keyClick(Qt.Key_Return)
+                if (round === 0) {
+                    tryVerify(() => RecordStoreTesting.consoleLines().some(line => line.endsWith("/dup.pdf")))
+                    tryVerify(() => !page.report.waitingForFileName)
+                }
+            }
+            const reportFolder = page.localPath(requestSpy.signalArguments[0][1])
+            tryCompare(page.replaceQuestion, "opened", true)
+            mouseClick(page.findByName(page.replaceQuestion.footer, "noButton"))
+            tryVerify(() => page.saveDialog.visible)
+            const fallback = FileDialogFallback.openIn(page.Window.window)
+            tryCompare(fallback, "opened", true)
+            wait(300)
+            compare(page.localPath(fallback.currentFolder), reportFolder)
+            const field = page.findByName(fallback.footer, "fileNameTextField")
+            compare(field.text, "dup.pdf")
+            page.saveDialog.reject()
+        }
+
+        // Browsing to another folder leaves the name typed so far alone.
+        function test_browsingKeepsTheTypedName() {
+            RecordStoreTesting.useFreshWorkingDirectory()
+            const page = openPage({ iemi: "1" }, [])
+            page.report.downloadReport()
+            tryVerify(() => page.saveDialog.visible)
+            const fallback = FileDialogFallback.openIn(page.Window.window)
+            tryCompare(fallback, "opened", true)
+            const field = page.findByName(fallback.footer, "fileNameTextField")
+            tryVerify(() => field.activeFocus)
+            for (const character of "typed")
+                keyClick(character)
+            compare(field.text, "typed.pdf")
+            const reportFolder = fallback.currentFolder
+            // Up a folder (as the breadcrumb's up button does), then down again.
+            fallback.currentFolder = reportFolder.toString().replace(/\/[^\/]*$/, "")
+            wait(100)
+            compare(field.text, "typed.pdf")
+            fallback.currentFolder = reportFolder
+            wait(100)
+            compare(field.text, "typed.pdf")
+            verify(fallback.selectedFile.toString().endsWith("/typed.pdf"))
+            page.saveDialog.reject()
+        }
+
+        // The dialog dims the page as the other dialogs do, in both themes.
+        function test_dialogDim_data() {
+            return [ { tag: "light", dark: false, dim: "#99303030" }, { tag: "dark", dark: true, dim: "#99000000" } ]
+        }
+
+        function test_dialogDim(data) {
+            if (data.dark !== AppState.isDarkMode)
+                AppState.toggleTheme()
+            tryCompare(Theme, "mix", data.dark ? 1 : 0)
+            const page = openPage({ iemi: "1" }, [])
+            page.report.saveFileRequested("file:///tmp/device_diagnostic_report.pdf", "file:///tmp")
+            const fallback = FileDialogFallback.openIn(page.Window.window)
+            tryCompare(fallback, "opened", true)
+            const overlay = page.Window.window.Overlay.overlay
+            const dims = findAll(overlay, "dialogScrim", []).filter(dim => dim.visible)
+            compare(dims.length, 1, JSON.stringify(dims.map(dim => String(dim.color))))
+            verify(Qt.colorEqual(dims[0].color, data.dim), dims[0].color)
+            page.saveDialog.reject()
+        }
+
+        // Every text of the save dialog and its replace question follows the language.
+        function test_dialogTexts_data() {
+            return [
+                { tag: "English", language: "en", country: "US",
+                  texts: ["Choose location to save", "File name", "Filter", "Save", "Cancel"],
+                  question: ["Confirm Save As", "taken already exists in ", "Do you want to replace it?", "Yes", "No"] },
+                { tag: "Spanish", language: "es", country: "ES",
+                  texts: ["Elija dónde guardar", "Nombre de fichero", "Filtro", "Guardar", "Cancelar"],
+                  question: ["Confirmar guardar como", "taken ya existe en ", "¿Desea reemplazarlo?", "Sí", "No"] },
+            ]
+        }
+
+        function shownTexts(item, found) {
+            if (item.visible === false)
+                return found
+            if (typeof item.text === "string" && item.text.length > 0)
+                found.push(item.text)
+            for (let i = 0; i < item.children.length; ++i)
+                shownTexts(item.children[i], found)
+            return found
+        }
+
+        function test_dialogTexts(data) {
+            RecordStoreTesting.useFreshWorkingDirectory()
+            AppState.setLocale(data.language, data.country)
+            const page = openPage({ iemi: "1" }, [])
+            page.report.downloadReport()
+            tryVerify(() => page.saveDialog.visible)
+            const fallback = FileDialogFallback.openIn(page.Window.window)
+            tryCompare(fallback, "opened", true)
+            const shown = shownTexts(fallback.contentItem.parent, [])
+            for (const text of data.texts)
+                verify(shown.includes(text), text + " not in " + JSON.stringify(shown))
+            // Buttons read as written, not in capitals.
+            const buttons = findAll(fallback.footer, "", []).filter(item => /^(QQuickButton|Button_QMLTYPE)/.test(String(item)))
+            verify(buttons.length >= 2)
+            for (const button of buttons)
+                compare(button.font.capitalization, Font.MixedCase)
+
+            verify(RecordStoreTesting.writeFile("dellivorn/1/taken", "old"))
+            typeFileName(page, "taken")
+            tryCompare(page.replaceQuestion, "opened", true)
+            const asked = shownTexts(page.replaceQuestion.contentItem.parent, [])
+            for (const piece of data.question)
+                verify(asked.some(text => text.includes(piece)), piece + " not in " + JSON.stringify(asked))
+            page.replaceQuestion.reject()
+            tryVerify(() => page.saveDialog.visible)
+            page.saveDialog.reject()
+            AppState.setLocale("en", "US")
         }
 
         // Explicit colours follow the app-wide theme; the back arrow stays white.

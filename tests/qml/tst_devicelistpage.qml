@@ -96,6 +96,36 @@ Item {
         }
         property int rowCount: page ? rowsOf(findNamed(page, "deviceTable")).length : 0
 
+        // Each column heading starts where its column's cells start, at any width.
+        function test_headingsOverTheirColumns_data() {
+            return [ { tag: "1280 wide", width: 1280 }, { tag: "960 wide", width: 960 } ]
+        }
+
+        function test_headingsOverTheirColumns(data) {
+            root.width = data.width
+            tryCompare(testCase, "rowCount", 3, 5000, "rows built")
+            waitForRendering(page)
+            const headings = []
+            const header = findNamed(page, "headerBar")
+            for (let i = 0; i < header.children.length; ++i) {
+                const child = header.children[i]
+                for (let j = 0; j < child.children.length; ++j) {
+                    if (child.children[j].objectName === "columnHeading")
+                        headings.push(child.children[j])
+                }
+            }
+            compare(headings.map(heading => heading.text), ["Phone", "Date", "Grade", "Action"])
+            const row = rowsOf(findNamed(page, "deviceTable"))[0]
+            const cells = [findNamed(row, "labelCell"), findNamed(row, "dateCell"), findNamed(row, "gradeCell"),
+                           findNamed(row, "viewDetailsButton").parent]
+            for (let i = 0; i < 4; ++i) {
+                const headingX = headings[i].mapToItem(page, 0, 0).x
+                const cellX = cells[i].mapToItem(page, 0, 0).x
+                verify(Math.abs(headingX - cellX) < 1, headings[i].text + " at " + headingX + ", its column at " + cellX)
+            }
+            root.width = 1280
+        }
+
         function test_cards() {
             const cards = findNamed(page, "summaryCards")
             const titles = []
@@ -206,7 +236,15 @@ Item {
             tryCompare(stack, "busy", false)
             const details = stack.currentItem
             compare(details.record.iemi, "111")
-            compare(details.report.chips.map(chip => chip.text), ["camera: Passed", "wifi: Failed"])
+            const chips = []
+            const collect = item => {
+                if (item.objectName === "checkChip")
+                    chips.push(item.text)
+                for (let i = 0; i < item.children.length; ++i)
+                    collect(item.children[i])
+            }
+            collect(details)
+            compare(chips, ["camera: Passed", "wifi: Failed"])
         }
 
         function test_broken_results_file_opens_nothing() {

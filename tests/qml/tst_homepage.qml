@@ -242,6 +242,17 @@ Item {
             verify(String(stack.currentItem).startsWith("DeviceListPage"), String(stack.currentItem))
             tryCompare(stack, "busy", false)
             stack.pop()
+            // Back on a page with nothing to scroll, its scroll bar does not show, not even
+            // for a moment.
+            const bars = [findNamed(home, "pageScrollBar")]
+            compare(bars[0].policy, ScrollBar.AlwaysOff)
+            let shown = 0
+            for (let i = 0; i < 40; ++i) {
+                for (const bar of bars)
+                    shown = Math.max(shown, bar.visible ? bar.contentItem.opacity : 0)
+                wait(20)
+            }
+            compare(shown, 0)
             tryCompare(stack, "busy", false)
             compare(stack.currentItem, home)
             compare(home.homeState.devices.count, 1)

@@ -146,6 +146,12 @@ Item {
                           sno: "R58N12ABCDE", createdAt: "2024-05-02 10:11:12" },
                 hardwareChecks: checks }, StackView.Immediate)
             checkPage(report, window, "report page")
+            // Its one action is in the window without scrolling.
+            const download = findNamed(report, "appBarDownloadButton")
+            verify(download && download.visible)
+            const at = download.mapToItem(window.contentItem, 0, 0)
+            verify(at.x >= 0 && at.x + download.width <= window.width, "download at x " + at.x)
+            verify(at.y >= 0 && at.y + download.height <= window.height, "download at y " + at.y)
         }
     }
 }

@@ -113,7 +113,7 @@ private slots:
             "button|Download Report|download|0||onPrimary",
         };
         QCOMPARE(shown, expected);
-        QVERIFY(report.chips().isEmpty());
+        QCOMPARE(report.chipRows()->rowCount(), 0);
     }
 
     // The list page hands over a HardwareCheckList; a QML test hands over a JS array.
@@ -131,8 +131,13 @@ private slots:
         DeviceReport report;
         report.setHardwareChecks(checks);
 
+        // Wide enough for one row: the model's rows then hold every chip in order.
+        report.chipRows()->setWidth(100000);
+        QCOMPARE(report.chipRows()->rowCount(), 1);
         QStringList shown;
-        for (const QVariant &entry : report.chips()) {
+        const QVariantList row =
+            report.chipRows()->data(report.chipRows()->index(0), CheckChipRows::ChipsRole).toList();
+        for (const QVariant &entry : row) {
             const QVariantMap chip = entry.toMap();
             shown << chip["text"].toString() + u' ' + chip["color"].value<QColor>().name(QColor::HexArgb);
         }
@@ -285,6 +290,94 @@ private slots:
         QVERIFY(QFileInfo(m_work->path() + QStringLiteral("/dellivorn/351234567890123")).isDir());
         report.rejectSaveDialog();
         QTRY_COMPARE(g_lines, QStringList{QStringLiteral("User canceled the save dialog")});
+    }
+
+    // Rows take chips while they fit the width, in list order; every chip is in exactly
+    // one row, and a chip wider than the width has a row of its own.
+    void chipRowsBreakAtTheWidth_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<qreal>("width");
+        QTest::newRow("20 000 checks, page width") << 20000 << qreal(900);
+        QTest::newRow("narrow: one chip a row") << 50 << qreal(10);
+        QTest::newRow("no width yet") << 5 << qreal(0);
+    }
+
+    void chipRowsBreakAtTheWidth()
+    {
+        QFETCH(int, count);
+        QFETCH(qreal, width);
+        HardwareCheckList checks;
+        for (int i = 0; i < count; ++i)
+            checks.push_back(json{{"check_" + std::string(size_t(i % 7), 'x') + std::to_string(i), i % 3}});
+        DeviceReport report;
+        report.setHardwareChecks(QVariant::fromValue(checks));
+        CheckChipRows &rows = *report.chipRows();
+        rows.setWidth(width);
+        QCOMPARE(rows.chipCount(), count);
+        int next = 0;
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            const auto [begin, end] = rows.rowRange(row);
+            QCOMPARE(begin, next);
+            QVERIFY(end > begin);
+            const QVariantList chips = rows.data(rows.index(row), CheckChipRows::ChipsRole).toList();
+            QCOMPARE(chips.size(), end - begin);
+            qreal used = 0;
+            for (const QVariant &chip : chips)
+                used += chip.toMap()["width"].toReal() + CheckChipRows::kSpacing;
+            used -= CheckChipRows::kSpacing;
+            QVERIFY2(used <= std::max(width, CheckChipRows::kTextInset) || chips.size() == 1,
+                     qPrintable(QStringLiteral("row %1 is %2 wide").arg(row).arg(used)));
+            // The next chip would not have fit on this row.
+            if (end < count) {
+                const QVariantList after = rows.data(rows.index(row + 1), CheckChipRows::ChipsRole).toList();
+                QVERIFY(used + CheckChipRows::kSpacing + after[0].toMap()["width"].toReal() > width);
+            }
+            next = end;
+        }
+        QCOMPARE(next, count);
+        if (width > 500)
+            QVERIFY(rows.rowCount() < count / 3);
+    }
+
+    // One save dialog answers one export: a press while an export waits for its file
+    // name is refused, so the answer writes one file, once.
+    void secondPressWhileWaitingIsRefused()
+    {
+        DeviceReport report;
+        report.setRecord(sampleRecord(QStringLiteral("351234567890123")));
+        QStringList opened;
+        report.setFileOpener([&opened](const QString &path) { opened << path; });
+        QSignalSpy asked(&report, &DeviceReport::saveFileRequested);
+        report.downloadReport();
+        QVERIFY(report.waitingForFileName());
+        report.downloadReport(); // before the dialog opened
+        // The request may come at once when the folders are made before the export looks.
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 5000);
+        report.downloadReport(); // while it is open
+        QTest::qWait(100);
+        QCOMPARE(asked.size(), 1);
+        const int refusals = int(std::count_if(g_lines.cbegin(), g_lines.cend(), [](const QString &line) {
+            return line == QStringLiteral("Export refused, another is waiting for its file name: 351234567890123");
+        }));
+        QCOMPARE(refusals, 2);
+
+        report.acceptSaveDialog(QStringLiteral("once.pdf"));
+        QTRY_COMPARE(opened.size(), 1);
+        QVERIFY(!report.waitingForFileName());
+        QTest::qWait(100);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(std::count_if(g_lines.cbegin(), g_lines.cend(),
+                               [](const QString &line) { return line.startsWith("Report downloaded to "); }),
+                 1);
+
+        // Once answered, a new press is an export of its own again.
+        g_lines.clear();
+        report.downloadReport();
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 2, 5000);
+        report.rejectSaveDialog();
+        QTRY_COMPARE(g_lines, QStringList{QStringLiteral("User canceled the save dialog")});
+        QVERIFY(!report.waitingForFileName());
     }
 
     // A page closed while its folders are being made asks for nothing and writes nothing.

@@ -172,19 +172,62 @@ private slots:
         QVERIFY2(makerRows.size() >= 2, "the long line wraps");
     }
 
-    // The page never continues: what does not fit is left out and counted.
-    void tooManyChecksStayOnOnePage()
+    // The page never continues, and nothing leaves it unseen: the details and the date
+    // always close the page, and the check boxes without room are counted on it.
+    void overflowIsCountedOnThePage_data()
     {
-        const report::PdfOutcome pdf = report::buildReportPdf(sampleContent(300));
+        QTest::addColumn<int>("checks");
+        QTest::addColumn<bool>("allShown");
+        QTest::newRow("few fit whole") << 12 << true;
+        QTest::newRow("300 checks") << 300 << false;
+        QTest::newRow("20 000 checks") << 20000 << false;
+    }
+
+    void overflowIsCountedOnThePage()
+    {
+        QFETCH(int, checks);
+        QFETCH(bool, allShown);
+        const report::PdfOutcome pdf = report::buildReportPdf(sampleContent(checks));
         QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
-        QVERIFY(pdf.itemsLeftOut > 0);
-        const QString path = write(pdf, QStringLiteral("full.pdf"));
+        QCOMPARE(pdf.itemsLeftOut, 0);
+        const QString path = write(pdf, QStringLiteral("full_%1.pdf").arg(checks));
         QVERIFY(pdftools::run(QStringLiteral("pdfinfo"), {path})
                     .contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
         const QString text = pdftools::text(path);
-        QVERIFY(text.contains(QStringLiteral("check_number_0: Failed")));
-        QVERIFY(!text.contains(QStringLiteral("check_number_299")));
-        QVERIFY(!text.contains(QStringLiteral("Diagnostic Date")));
+
+        // Boxes read back in order; the first ones missing are exactly the counted ones.
+        static const QRegularExpression box(QStringLiteral("check_number_(\\d+): "));
+        int shown = 0;
+        for (auto it = box.globalMatch(text); it.hasNext();) {
+            QCOMPARE(it.next().captured(1).toInt(), shown);
+            ++shown;
+        }
+        QCOMPARE(pdf.checksNotShown, checks - shown);
+        if (allShown) {
+            QCOMPARE(shown, checks);
+            QVERIFY(!text.contains(QStringLiteral("more check")));
+        } else {
+            QVERIFY(shown > 0);
+            QVERIFY(shown < checks);
+        }
+
+        const QStringList closing = allShown ? QStringList{"Hardware Check", "Report Details", "Diagnostic Date: 2024-05-02 10:11:12"}
+                                             : QStringList{"Hardware Check",
+                                                           report::moreChecksText(checks - shown),
+                                                           "Report Details",
+                                                           "Diagnostic Date: 2024-05-02 10:11:12"};
+        qsizetype at = 0;
+        for (const QString &piece : closing) {
+            const qsizetype found = text.indexOf(piece, at);
+            QVERIFY2(found >= 0, qPrintable(QStringLiteral("missing or out of order: ") + piece + "\n" + text.right(400)));
+            at = found + piece.size();
+        }
+    }
+
+    void moreChecksLine()
+    {
+        QCOMPARE(report::moreChecksText(1), QStringLiteral("+ 1 more check, see the results file"));
+        QCOMPARE(report::moreChecksText(270), QStringLiteral("+ 270 more checks, see the results file"));
     }
 };
 

@@ -1,0 +1,162 @@
+// Goals: a report of 20 000 checks shows within 1 s, a wheel step costs under 50 ms,
+// and once the page is closed the process is back within 20 MB of its size before.
+#include "HardwareCheck.h"
+#include "MyAppState.h"
+#include "QmlSetup.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickStyle>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTextStream>
+#include <QTimer>
+#include <QWheelEvent>
+#include <algorithm>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(DellivornPlugin)
+
+namespace {
+
+// The process's resident size in MB (Linux only: the bench is not part of the app).
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// Runs the event loop until the window has shown a new frame (or 60 s passed).
+void waitForFrame(QQuickWindow *window)
+{
+    QEventLoop loop;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    window->requestUpdate();
+    loop.exec();
+}
+
+// Lets deleted pages go and the engine collect what they held.
+void settle(QQmlEngine &engine, QQuickWindow *window)
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        engine.collectGarbage();
+        QCoreApplication::processEvents();
+        waitForFrame(window);
+    }
+}
+
+// A results file's checks as the list page hands them over.
+QVariant checksOf(int count)
+{
+    HardwareCheckList checks;
+    checks.reserve(size_t(count));
+    static const char *const kinds[] = {"camera", "wifi", "bluetooth", "nfc", "speaker", "vibration"};
+    for (int i = 0; i < count; ++i)
+        checks.push_back(nlohmann::ordered_json{{std::string(kinds[i % 6]) + "_" + std::to_string(i), (i % 4) - 2}});
+    return QVariant::fromValue(checks);
+}
+
+const char kWindow[] = R"(
+import QtQuick
+import QtQuick.Controls
+import Dellivorn
+ApplicationWindow {
+    width: 1280; height: 800; visible: true
+    StackView { id: stack; anchors.fill: parent; initialItem: Item {} }
+    Component { id: details; DeviceDetails {} }
+    function openReport(record, checks) {
+        stack.push(details, { record: record, hardwareChecks: checks }, StackView.Immediate)
+    }
+    function closeReport() { stack.pop(StackView.Immediate) }
+}
+)";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+    registerBenchQmlTypes();
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    MyAppState::instance()->setEngine(&engine);
+    engine.loadData(kWindow);
+    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (!window)
+        return 1;
+    QTextStream out(stdout);
+    const QVariantMap record{{"id", 1},           {"manufacturer", "samsung"}, {"model", "SM-A525F"},
+                             {"iemi", "351234567890123"}, {"sno", "R58N12ABCDE"},    {"createdAt", "2024-05-02 10:11:12"}};
+    waitForFrame(window);
+
+    // Once with a few checks, so the page's types are compiled before anything is timed.
+    QMetaObject::invokeMethod(window, "openReport", Q_ARG(QVariant, record), Q_ARG(QVariant, checksOf(10)));
+    waitForFrame(window);
+    QMetaObject::invokeMethod(window, "closeReport");
+    settle(engine, window);
+
+    for (const int count : {2000, 20000}) {
+        const QVariant checks = checksOf(count);
+        settle(engine, window);
+        const double before = residentMb();
+
+        QElapsedTimer timer;
+        timer.start();
+        QMetaObject::invokeMethod(window, "openReport", Q_ARG(QVariant, record), Q_ARG(QVariant, checks));
+        waitForFrame(window);
+        const double openMs = timer.nsecsElapsed() / 1e6;
+        const double open = residentMb();
+
+        // Wheel steps down the middle of the page, each until its frame is shown.
+        std::vector<double> steps;
+        const QPointF at(window->width() / 2.0, window->height() / 2.0);
+        for (int i = 0; i < 30; ++i) {
+            QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            timer.restart();
+            QCoreApplication::sendEvent(window, &wheel);
+            waitForFrame(window);
+            steps.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        std::sort(steps.begin(), steps.end());
+        // A frame with nothing changed: what every step pays for drawing alone.
+        std::vector<double> frames;
+        for (int i = 0; i < 10; ++i) {
+            timer.restart();
+            window->contentItem()->update();
+            waitForFrame(window);
+            frames.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        std::sort(frames.begin(), frames.end());
+
+        timer.restart();
+        QMetaObject::invokeMethod(window, "closeReport");
+        waitForFrame(window);
+        const double closeMs = timer.nsecsElapsed() / 1e6;
+        settle(engine, window);
+        const double after = residentMb();
+
+        out << count << " checks: open " << QString::number(openMs, 'f', 1) << " ms, wheel step median "
+            << QString::number(steps[steps.size() / 2], 'f', 1) << " ms, worst " << QString::number(steps.back(), 'f', 1)
+            << " ms (a frame alone: median " << QString::number(frames[frames.size() / 2], 'f', 1)
+            << " ms), close " << QString::number(closeMs, 'f', 1) << " ms; RSS before " << QString::number(before, 'f', 1)
+            << " MB, open " << QString::number(open, 'f', 1) << " MB, after close " << QString::number(after, 'f', 1)
+            << " MB (" << QString::number(after - before, 'f', 1) << " MB above before)\n";
+        out.flush();
+    }
+    return 0;
+}
