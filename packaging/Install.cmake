@@ -7,6 +7,10 @@
 
 include(GNUInstallDirs)
 
+# The Debian revision of the package (the version is the project's); the first entry of
+# packaging/linux/changelog names both.
+set(BENCH_DEBIAN_RELEASE 1)
+
 if(NOT WIN32)
   install(TARGETS dellivorn-bench RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
@@ -18,8 +22,25 @@ install(FILES
 if(UNIX AND NOT APPLE)
   # The libraries come from the system: no run path into the installation prefix.
   set_target_properties(dellivorn-bench PROPERTIES INSTALL_RPATH "")
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/dellivorn-bench.desktop
-      DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+  # The desktop menu starts the bench through a small starter that gives it a working folder
+  # of its own (the bench writes below its working folder; a menu would start it in the home
+  # folder). The starter finds the program relative to itself, so it moves with the prefix.
+  set(bench_starter_dir ${CMAKE_INSTALL_LIBEXECDIR}/dellivorn-bench)
+  file(RELATIVE_PATH BENCH_PROGRAM_FROM_HERE
+      ${CMAKE_INSTALL_FULL_LIBEXECDIR}/dellivorn-bench ${CMAKE_INSTALL_FULL_BINDIR}/dellivorn-bench)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/start-from-menu.in
+      ${PROJECT_BINARY_DIR}/packaging/start-from-menu @ONLY)
+  install(PROGRAMS ${PROJECT_BINARY_DIR}/packaging/start-from-menu DESTINATION ${bench_starter_dir})
+  # The desktop entry names the starter by its absolute path, known only at install time.
+  install(CODE "
+    set(BENCH_DESKTOP_TEMPLATE \"${PROJECT_SOURCE_DIR}/packaging/linux/dellivorn-bench.desktop.in\")
+    set(BENCH_DESKTOP_OUT \"${PROJECT_BINARY_DIR}/packaging/dellivorn-bench.desktop\")
+    set(BENCH_MENU_STARTER \"${bench_starter_dir}/start-from-menu\")
+    set(BENCH_APPLICATIONS_DIR \"${CMAKE_INSTALL_DATADIR}/applications\")
+  ")
+  install(SCRIPT ${PROJECT_SOURCE_DIR}/packaging/linux/InstallDesktopEntry.cmake)
+
   foreach(size 16 24 32 48 64 128 256)
     install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/dellivorn-bench-${size}.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
@@ -28,6 +49,31 @@ if(UNIX AND NOT APPLE)
   install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/dellivorn-bench.svg
       DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+  # The package's changelog, compressed as Debian installs it (gzip -9n: best compression,
+  # no name or time stamp, so the same text gives the same bytes).
+  set(bench_changelog ${PROJECT_SOURCE_DIR}/packaging/linux/changelog)
+  file(STRINGS ${bench_changelog} bench_changelog_head LIMIT_COUNT 1)
+  if(NOT bench_changelog_head MATCHES "^dellivorn-bench \\(${PROJECT_VERSION}-${BENCH_DEBIAN_RELEASE}\\) ")
+    message(FATAL_ERROR "packaging/linux/changelog: the first entry is not version "
+        "${PROJECT_VERSION}-${BENCH_DEBIAN_RELEASE} (${bench_changelog_head})")
+  endif()
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${bench_changelog} ${PROJECT_BINARY_DIR}/packaging/changelog.Debian
+      COMMAND gzip -9nf ${PROJECT_BINARY_DIR}/packaging/changelog.Debian
+      DEPENDS ${bench_changelog}
+      VERBATIM)
+  # The manual page, compressed the same way.
+  set(bench_manual ${PROJECT_SOURCE_DIR}/packaging/linux/dellivorn-bench.1)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/packaging/dellivorn-bench.1.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${bench_manual} ${PROJECT_BINARY_DIR}/packaging/dellivorn-bench.1
+      COMMAND gzip -9nf ${PROJECT_BINARY_DIR}/packaging/dellivorn-bench.1
+      DEPENDS ${bench_manual}
+      VERBATIM)
+  add_custom_target(bench_package_documents ALL DEPENDS
+      ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz ${PROJECT_BINARY_DIR}/packaging/dellivorn-bench.1.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/dellivorn-bench.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
 if(WIN32)
@@ -78,10 +124,14 @@ endif()
 # Packages: "cpack -G DEB" on Debian, "cpack -G NSIS" on Windows (from the build folder).
 set(CPACK_PACKAGE_NAME dellivorn-bench)
 set(CPACK_PACKAGE_VENDOR "Dellivorn")
-set(CPACK_PACKAGE_CONTACT "Dellivorn Bench developers <dev@bench.local>")
+set(CPACK_PACKAGE_CONTACT "Dellivorn Bench developers <dev@dellivorn.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Phone-testing bench: tests Android phones over adb")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Follows the Android phones plugged into the PC through adb, starts the companion test app on each, collects the test results from the phone's log, keeps a record of every tested phone in SQLite and exports a diagnostic report as PDF.")
+# Lines of the long description, wrapped under 80 columns.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "Follows the Android phones plugged into the PC through adb, starts the"
+    "companion test app on each, collects the test results from the phone's log,"
+    "keeps a record of every tested phone in SQLite and exports a diagnostic"
+    "report as PDF.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "Dellivorn Bench")
 set(CPACK_STRIP_FILES ON)
 
@@ -94,6 +144,10 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qml6-module-qtqml, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-shapes, qml6-module-qtquick-dialogs, qml6-module-qtquick-window, qml6-module-qt-labs-folderlistmodel, qml6-module-qt5compat-graphicaleffects, qt6-translations-l10n")
 # adb is how the bench reaches the phones; a recommendation leaves room for the SDK's adb.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "adb")
+# The desktop's own save dialog for the report (GTK desktops, or the portal in a sandbox);
+# without one, Qt Quick's dialog stands in.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-gtk-platformtheme | qt6-xdgdesktopportal-platformtheme")
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${BENCH_DEBIAN_RELEASE})
 
 set(CPACK_NSIS_MUI_ICON "${PROJECT_SOURCE_DIR}/assets/icons/dellivorn-bench.ico")
 set(CPACK_NSIS_MUI_UNIICON "${PROJECT_SOURCE_DIR}/assets/icons/dellivorn-bench.ico")

@@ -3,10 +3,14 @@
 #include "Console.h"
 #include "ProcessRunner.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
 namespace {
 
 const QString kPackageName = QStringLiteral("com.orbelquantex.dellivorn");
-const QString kApkPath = QStringLiteral("C:\\Users\\ornel\\Downloads\\dellivorn.apk");
+const QString kWindowsApkPath = QStringLiteral("C:\\Users\\ornel\\Downloads\\dellivorn.apk");
+const QString kApkFileName = QStringLiteral("dellivorn.apk");
 const QString kStartComponent =
     QStringLiteral("com.orbelquantex.dellivorn/com.orbelquantex.dellivorn.ui.activity.StartTest");
 
@@ -17,18 +21,31 @@ QStringList installedCheckArguments(const QString &serial)
             QStringLiteral("list"), QStringLiteral("packages"), kPackageName};
 }
 
-QStringList installArguments(const QString &serial)
-{
-    return {QStringLiteral("-s"), serial, QStringLiteral("install"), kApkPath};
-}
-
 QStringList startArguments(const QString &serial)
 {
     return {QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("am"),
             QStringLiteral("start"), QStringLiteral("-n"), kStartComponent};
 }
 
+#ifdef Q_OS_WIN
+constexpr launchapp::Platform kThisPlatform = launchapp::Platform::Windows;
+#else
+constexpr launchapp::Platform kThisPlatform = launchapp::Platform::Other;
+#endif
+
 } // namespace
+
+QString launchapp::companionApkPath(Platform platform, const QString &downloadFolder)
+{
+    if (platform == Platform::Windows)
+        return kWindowsApkPath;
+    return QDir(downloadFolder).filePath(kApkFileName);
+}
+
+QStringList launchapp::installArguments(const QString &serial, const QString &apkPath)
+{
+    return {QStringLiteral("-s"), serial, QStringLiteral("install"), apkPath};
+}
 
 QCoro::Task<QString> LaunchApp::launchApplication(QString serial)
 {
@@ -39,8 +56,10 @@ QCoro::Task<QString> LaunchApp::launchApplication(QString serial)
         console::line(QStringLiteral("App is already installed."));
     } else {
         console::line(QStringLiteral("Installing app..."));
+        const QString apkPath = launchapp::companionApkPath(
+                kThisPlatform, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
         const adb::ProcessResult install =
-                co_await adb::runAdb(installArguments(serial), adb::runLimits().install);
+                co_await adb::runAdb(launchapp::installArguments(serial, apkPath), adb::runLimits().install);
         if (install.exitCode != 0)
             co_return QStringLiteral("Installation failed: ") + install.standardError;
         console::line(QStringLiteral("App installed successfully."));

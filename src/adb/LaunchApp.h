@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 // Makes sure the companion test app is on the phone and starts its test screen.
 class LaunchApp {
@@ -9,3 +10,17 @@ public:
     // A text that says how it went; throws adb::ProcessStartError when adb cannot start.
     QCoro::Task<QString> launchApplication(QString serial);
 };
+
+namespace launchapp {
+
+enum class Platform { Windows, Other };
+
+// Where the companion app's installation file lies on this PC. Windows benches keep it at a
+// fixed path; elsewhere that path means nothing (adb would take it as a relative name full of
+// backslashes), so the same file is looked for in the user's own Downloads folder.
+QString companionApkPath(Platform platform, const QString &downloadFolder);
+
+// The arguments of the install command for one phone.
+QStringList installArguments(const QString &serial, const QString &apkPath);
+
+} // namespace launchapp

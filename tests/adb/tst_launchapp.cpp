@@ -2,6 +2,9 @@
 #include "LaunchApp.h"
 #include "ProcessRunner.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using adbtest::FakeAdb;
@@ -10,29 +13,77 @@ using adbtest::runSync;
 namespace {
 const QString kSerial = QStringLiteral("R58N12ABCDE");
 const QString kCheck = QStringLiteral("pm list packages com.orbelquantex.dellivorn");
-const QString kInstall = QStringLiteral("install C:\\Users\\ornel\\Downloads\\dellivorn.apk");
 const QString kStart =
     QStringLiteral("am start -n com.orbelquantex.dellivorn/com.orbelquantex.dellivorn.ui.activity.StartTest");
 const QString kCheckArgv = "[-s][" + kSerial + "][shell][pm][list][packages][com.orbelquantex.dellivorn]";
-const QString kInstallArgv = "[-s][" + kSerial + "][install][C:\\Users\\ornel\\Downloads\\dellivorn.apk]";
 const QString kStartArgv = "[-s][" + kSerial + "][shell][am][start][-n]"
                            "[com.orbelquantex.dellivorn/com.orbelquantex.dellivorn.ui.activity.StartTest]";
+const QString kWindowsApk = QStringLiteral("C:\\Users\\ornel\\Downloads\\dellivorn.apk");
 const QString kStarted =
     QStringLiteral("Starting: Intent { cmp=com.orbelquantex.dellivorn/.ui.activity.StartTest }\n");
+// The user's Downloads folder as the desktop names it (a home of the test's own whose
+// user-dirs.dirs renames it, with a blank), so the install command shows where the file is taken from.
+QTemporaryDir s_home;
+QString downloadedApk() { return s_home.filePath(QStringLiteral("My Downloads/dellivorn.apk")); }
+QString installCommand() { return QStringLiteral("install ") + downloadedApk(); }
+QString installArgv() { return "[-s][" + kSerial + "][install][" + downloadedApk() + "]"; }
 } // namespace
 
 class TestLaunchApp : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init() { adbtest::captureConsole(); }
     void cleanup() { console::setSink(nullptr); }
 
+    void apkPathPerPlatform_data();
+    void apkPathPerPlatform();
     void launch_data();
     void launch();
     void stepPastItsLimit_data();
     void stepPastItsLimit();
     void adbMissingThrows();
 };
+
+void TestLaunchApp::initTestCase()
+{
+    QVERIFY(s_home.isValid());
+    QVERIFY(QDir(s_home.path()).mkpath(QStringLiteral(".config")));
+    QFile dirs(s_home.filePath(QStringLiteral(".config/user-dirs.dirs")));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOWNLOAD_DIR=\"$HOME/My Downloads\"\n");
+    dirs.close();
+    qputenv("HOME", s_home.path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+void TestLaunchApp::apkPathPerPlatform_data()
+{
+    QTest::addColumn<launchapp::Platform>("platform");
+    QTest::addColumn<QString>("downloadFolder");
+    QTest::addColumn<QStringList>("install");
+
+    using launchapp::Platform;
+    const QStringList windows{"-s", kSerial, "install", kWindowsApk};
+    QTest::newRow("Windows: the fixed path") << Platform::Windows << "C:/Users/someone/Downloads" << windows;
+    QTest::newRow("Windows: whatever the folder") << Platform::Windows << "" << windows;
+    QTest::newRow("elsewhere: the Downloads folder")
+        << Platform::Other << "/home/bench/Downloads"
+        << QStringList{"-s", kSerial, "install", "/home/bench/Downloads/dellivorn.apk"};
+    QTest::newRow("elsewhere: a folder with a blank, one argument")
+        << Platform::Other << "/home/bench/Téléchargements du poste"
+        << QStringList{"-s", kSerial, "install", "/home/bench/Téléchargements du poste/dellivorn.apk"};
+    QTest::newRow("elsewhere: trailing slash") << Platform::Other << "/home/bench/Downloads/"
+                                               << QStringList{"-s", kSerial, "install", "/home/bench/Downloads/dellivorn.apk"};
+}
+
+void TestLaunchApp::apkPathPerPlatform()
+{
+    QFETCH(launchapp::Platform, platform);
+    QFETCH(QString, downloadFolder);
+    QFETCH(QStringList, install);
+    QCOMPARE(launchapp::installArguments(kSerial, launchapp::companionApkPath(platform, downloadFolder)), install);
+}
 
 void TestLaunchApp::launch_data()
 {
@@ -60,11 +111,11 @@ void TestLaunchApp::launch_data()
                                                 << QStringList{kCheckArgv, kStartArgv};
     QTest::newRow("not installed") << 0 << "" << 0 << "" << 0 << "" << kStarted
                                    << QStringList{"Installing app...", "App installed successfully.", "Launching app..."}
-                                   << QStringList{kCheckArgv, kInstallArgv, kStartArgv};
+                                   << QStringList{kCheckArgv, installArgv(), kStartArgv};
     QTest::newRow("install failing, no start")
-        << 1 << "" << 1 << "adb: failed to stat C:\\Users\\ornel\\Downloads\\dellivorn.apk: No such file\n" << -1
-        << "" << "Installation failed: adb: failed to stat C:\\Users\\ornel\\Downloads\\dellivorn.apk: No such file\n"
-        << QStringList{"Installing app..."} << QStringList{kCheckArgv, kInstallArgv};
+        << 1 << "" << 1 << "adb: failed to stat " + downloadedApk() + ": No such file\n" << -1
+        << "" << "Installation failed: adb: failed to stat " + downloadedApk() + ": No such file\n"
+        << QStringList{"Installing app..."} << QStringList{kCheckArgv, installArgv()};
     QTest::newRow("start failing") << 0 << installed << -1 << "" << 1 << "Error: Activity class does not exist.\n"
                                    << "Launch failed: Error: Activity class does not exist.\n"
                                    << QStringList{"App is already installed.", "Launching app..."}
@@ -86,7 +137,7 @@ void TestLaunchApp::launch()
     FakeAdb fake(true);
     fake.answer(kSerial, kCheck, checkExit, checkOut);
     if (installExit >= 0)
-        fake.answer(kSerial, kInstall, installExit, QStringLiteral("Performing Streamed Install\n"), installErr);
+        fake.answer(kSerial, installCommand(), installExit, QStringLiteral("Performing Streamed Install\n"), installErr);
     if (startExit >= 0)
         fake.answer(kSerial, kStart, startExit, startExit == 0 ? kStarted : QString(), startErr);
 
@@ -110,8 +161,8 @@ void TestLaunchApp::stepPastItsLimit_data()
                                                     "Installing app...", "App installed successfully.",
                                                     "Launching app..."};
     // The install has a limit of its own.
-    QTest::newRow("install") << kInstall << false << "Installation failed: "
-                             << QStringList{"Installing app...", timedOut + "0.4 s: adb -s " + kSerial + " " + kInstall};
+    QTest::newRow("install") << installCommand() << false << "Installation failed: "
+                             << QStringList{"Installing app...", timedOut + "0.4 s: adb -s " + kSerial + " " + installCommand()};
     QTest::newRow("start") << kStart << true << "Launch failed: "
                            << QStringList{"App is already installed.", "Launching app...",
                                           timedOut + "0.2 s: adb -s " + kSerial + " shell " + kStart};
@@ -127,7 +178,7 @@ void TestLaunchApp::stepPastItsLimit()
     FakeAdb fake;
     fake.hang(kSerial, hangs); // the first matching answer wins
     fake.answer(kSerial, kCheck, 0, installed ? QStringLiteral("package:com.orbelquantex.dellivorn\n") : QString());
-    fake.answer(kSerial, kInstall, 0, QStringLiteral("Success\n"));
+    fake.answer(kSerial, installCommand(), 0, QStringLiteral("Success\n"));
     fake.answer(kSerial, kStart, 0, kStarted);
 
     LaunchApp launcher;
