@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <csignal>
 
 using adbtest::consoleLines;
 
@@ -236,6 +237,14 @@ private slots:
         QCOMPARE(probeTimeouts.first(), "ADB command timed out after 1.5 s: adb -s WEDGED shell " + model);
         for (const QString &line : probeTimeouts.mid(1))
             QCOMPARE(line, "ADB command timed out after 0.3 s: adb -s WEDGED shell " + model);
+
+        // End what the test started: the wedged phone's log follower never ends by itself, and
+        // its launch gives up only once its install has run out its limit.
+        QTRY_VERIFY_WITH_TIMEOUT(!linesStartingWith("Command result: Installation failed").isEmpty(), kWaitMs);
+        for (const qint64 pid : bench.adb.pids(QStringLiteral("-s WEDGED logcat")))
+            ::kill(pid_t(pid), SIGKILL);
+        bench.adb.write(QStringLiteral("logcat.stop"), "");
+        QTRY_COMPARE_WITH_TIMEOUT(LogCat::runningFollowers(), 0, kWaitMs);
     }
 
     // A card counts only the run launched for it. The phone's clock read just before the
