@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <malloc.h>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(DellivornPlugin)
@@ -109,7 +110,9 @@ int main(int argc, char **argv)
     QMetaObject::invokeMethod(window, "closeReport");
     settle(engine, window);
 
-    for (const int count : {2000, 20000}) {
+    // Each size twice: the second round shows whether what stays after a close is a
+    // cache filled once (fonts, textures, the engine's heap) or grows with every report.
+    for (const int count : {2000, 2000, 20000, 20000}) {
         const QVariant checks = checksOf(count);
         settle(engine, window);
         const double before = residentMb();
@@ -121,18 +124,37 @@ int main(int argc, char **argv)
         const double openMs = timer.nsecsElapsed() / 1e6;
         const double open = residentMb();
 
-        // Wheel steps down the middle of the page, each until its frame is shown.
+        // Scroll steps of one wheel notch (120 px) down the page, set directly: a wheel
+        // event starts an animated flick whose rows are built over later frames. The
+        // page's own work for a step is the move and the list's layout (the rows it
+        // builds); drawing the frame comes on top.
         std::vector<double> steps;
-        const QPointF at(window->width() / 2.0, window->height() / 2.0);
-        for (int i = 0; i < 30; ++i) {
-            QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                              Qt::NoScrollPhase, false);
+        std::vector<double> work;
+        QObject *list = window->findChild<QObject *>(QStringLiteral("reportScroller"));
+        if (!list)
+            return 1;
+        const auto scrollBy = [&](double dy) {
             timer.restart();
-            QCoreApplication::sendEvent(window, &wheel);
+            list->setProperty("contentY", list->property("contentY").toDouble() + dy);
+            QMetaObject::invokeMethod(list, "forceLayout");
+            work.push_back(timer.nsecsElapsed() / 1e6);
             waitForFrame(window);
             steps.push_back(timer.nsecsElapsed() / 1e6);
-        }
+        };
+        const double top = list->property("contentY").toDouble();
+        for (int i = 0; i < 30; ++i)
+            scrollBy(120);
+        const double scrolled = list->property("contentY").toDouble() - top;
+        // The scroll bar's thumb dragged to the end: one jump over every row.
+        const double end = list->property("contentHeight").toDouble() + list->property("originY").toDouble()
+                           - list->property("height").toDouble();
+        scrollBy(end - list->property("contentY").toDouble());
+        const double jumpWork = work.back();
+        const double jumpStep = steps.back();
+        work.pop_back();
+        steps.pop_back();
         std::sort(steps.begin(), steps.end());
+        std::sort(work.begin(), work.end());
         // A frame with nothing changed: what every step pays for drawing alone.
         std::vector<double> frames;
         for (int i = 0; i < 10; ++i) {
@@ -149,13 +171,21 @@ int main(int argc, char **argv)
         const double closeMs = timer.nsecsElapsed() / 1e6;
         settle(engine, window);
         const double after = residentMb();
+        // What the allocator keeps for reuse, handed back: the rest is still in use.
+        malloc_trim(0);
+        const double trimmed = residentMb();
 
-        out << count << " checks: open " << QString::number(openMs, 'f', 1) << " ms, wheel step median "
+        out << count << " checks: open " << QString::number(openMs, 'f', 1) << " ms, scroll step work median "
+            << QString::number(work[work.size() / 2], 'f', 2) << " ms, worst " << QString::number(work.back(), 'f', 2)
+            << " ms (30 steps, " << QString::number(scrolled, 'f', 0) << " px down), jump to the end "
+            << QString::number(jumpWork, 'f', 2) << " ms (" << QString::number(jumpStep, 'f', 1)
+            << " ms with its frame); a step with its frame median "
             << QString::number(steps[steps.size() / 2], 'f', 1) << " ms, worst " << QString::number(steps.back(), 'f', 1)
             << " ms (a frame alone: median " << QString::number(frames[frames.size() / 2], 'f', 1)
             << " ms), close " << QString::number(closeMs, 'f', 1) << " ms; RSS before " << QString::number(before, 'f', 1)
             << " MB, open " << QString::number(open, 'f', 1) << " MB, after close " << QString::number(after, 'f', 1)
-            << " MB (" << QString::number(after - before, 'f', 1) << " MB above before)\n";
+            << " MB (" << QString::number(after - before, 'f', 1) << " MB above before; "
+            << QString::number(trimmed - before, 'f', 1) << " MB once the allocator's free memory is trimmed)\n";
         out.flush();
     }
     return 0;
