@@ -60,7 +60,7 @@ if(WIN32)
     foreach(plugins platforms imageformats iconengines styles tls networkinformation)
       if(EXISTS "${bench_plugin_dir}/${plugins}")
         install(DIRECTORY "${bench_plugin_dir}/${plugins}" DESTINATION ${CMAKE_INSTALL_BINDIR}
-            FILES_MATCHING PATTERN "*.dll" PATTERN "*d.dll" EXCLUDE)
+            FILES_MATCHING PATTERN "*.dll")
       endif()
     endforeach()
     set(bench_qml_dir "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_QML}")
