@@ -85,34 +85,83 @@ if(WIN32)
       ${PROJECT_BINARY_DIR}/dellivorn-bench.rc @ONLY)
   target_sources(dellivorn-bench PRIVATE ${PROJECT_BINARY_DIR}/dellivorn-bench.rc)
 
-  # The MSVC runtime, next to the program.
-  set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION ${CMAKE_INSTALL_BINDIR})
-  include(InstallRequiredSystemLibraries)
-
   # The program with the libraries it loads (QCoro, libharu, zlib, libpng, Qt, ...) from
-  # vcpkg's bin folder; system libraries stay where they are.
+  # vcpkg's or Qt's bin folder; system libraries stay where they are.
   set(bench_dll_dirs "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}")
   if(DEFINED VCPKG_INSTALLED_DIR AND DEFINED VCPKG_TARGET_TRIPLET)
     list(PREPEND bench_dll_dirs "${VCPKG_INSTALLED_DIR}/${VCPKG_TARGET_TRIPLET}/bin")
   endif()
-  install(TARGETS dellivorn-bench
-      RUNTIME_DEPENDENCIES
-        PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-"
-        POST_EXCLUDE_REGEXES "[Ss][Yy][Ss][Tt][Ee][Mm]32/.*\\.[Dd][Ll][Ll]$"
-        DIRECTORIES ${bench_dll_dirs}
-      RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-
-  # Qt's libraries, plugins and the QML modules that the pages import.
   find_program(WINDEPLOYQT_EXECUTABLE windeployqt
-      HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" "${QT6_INSTALL_PREFIX}/tools/Qt6/bin"
-      REQUIRED)
-  install(CODE "
-    execute_process(
-        COMMAND \"${WINDEPLOYQT_EXECUTABLE}\" --no-compiler-runtime
-                --qmldir \"${PROJECT_SOURCE_DIR}/qml\"
-                \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:dellivorn-bench>\"
-        COMMAND_ERROR_IS_FATAL ANY)
-  ")
+      HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" "${QT6_INSTALL_PREFIX}/tools/Qt6/bin")
+
+  if(CMAKE_CROSSCOMPILING)
+    # Built on Linux with MinGW: install(... RUNTIME_DEPENDENCIES) is a configure error when
+    # cross-compiling, and windeployqt runs on Windows only. Qt's plugins and the QML modules
+    # come from the Qt prefix as folders; then DeployDlls.cmake follows the import tables of
+    # the program and of those plugins (with the cross objdump) and copies every DLL found in
+    # Qt's bin folder, the prefixes and the compiler's runtime folders (libstdc++, libgcc,
+    # winpthread); the rest are Windows' own.
+    install(TARGETS dellivorn-bench RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    set(bench_plugin_dir "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}")
+    foreach(plugins platforms imageformats iconengines styles tls networkinformation)
+      if(EXISTS "${bench_plugin_dir}/${plugins}")
+        install(DIRECTORY "${bench_plugin_dir}/${plugins}" DESTINATION ${CMAKE_INSTALL_BINDIR}
+            FILES_MATCHING PATTERN "*.dll")
+      endif()
+    endforeach()
+    set(bench_qml_dir "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_QML}")
+    foreach(module QtQml QtQuick Qt5Compat Qt/labs/folderlistmodel)
+      get_filename_component(parent "${module}" DIRECTORY)
+      install(DIRECTORY "${bench_qml_dir}/${module}"
+          DESTINATION ${CMAKE_INSTALL_BINDIR}/qml/${parent} OPTIONAL)
+    endforeach()
+    foreach(runtime libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+      execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
+          OUTPUT_VARIABLE runtime_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+      if(IS_ABSOLUTE "${runtime_path}")
+        get_filename_component(runtime_dir "${runtime_path}" DIRECTORY)
+        list(APPEND bench_dll_dirs "${runtime_dir}")
+      endif()
+    endforeach()
+    foreach(prefix IN LISTS CMAKE_PREFIX_PATH CMAKE_FIND_ROOT_PATH)
+      list(APPEND bench_dll_dirs "${prefix}/bin" "${prefix}/lib")
+    endforeach()
+    list(REMOVE_DUPLICATES bench_dll_dirs)
+    install(CODE "
+      set(bin \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+      file(GLOB_RECURSE plugins \"\${bin}/*/*.dll\")
+      execute_process(
+          COMMAND \"${CMAKE_COMMAND}\" -DOBJDUMP=${CMAKE_OBJDUMP}
+                  \"-DFILES=\${bin}/$<TARGET_FILE_NAME:dellivorn-bench>;\${plugins}\"
+                  \"-DDIRECTORIES=${bench_dll_dirs}\"
+                  \"-DDESTINATION=\${bin}\"
+                  -P \"${PROJECT_SOURCE_DIR}/packaging/windows/DeployDlls.cmake\"
+          COMMAND_ERROR_IS_FATAL ANY)
+    ")
+  else()
+    # The MSVC runtime, next to the program.
+    set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION ${CMAKE_INSTALL_BINDIR})
+    include(InstallRequiredSystemLibraries)
+
+    install(TARGETS dellivorn-bench
+        RUNTIME_DEPENDENCIES
+          PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-"
+          POST_EXCLUDE_REGEXES "[Ss][Yy][Ss][Tt][Ee][Mm]32/.*\\.[Dd][Ll][Ll]$"
+          DIRECTORIES ${bench_dll_dirs}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+    # Qt's libraries, plugins and the QML modules that the pages import.
+    if(NOT WINDEPLOYQT_EXECUTABLE)
+      message(FATAL_ERROR "windeployqt not found beside Qt (${QT6_INSTALL_PREFIX})")
+    endif()
+    install(CODE "
+      execute_process(
+          COMMAND \"${WINDEPLOYQT_EXECUTABLE}\" --no-compiler-runtime
+                  --qmldir \"${PROJECT_SOURCE_DIR}/qml\"
+                  \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:dellivorn-bench>\"
+          COMMAND_ERROR_IS_FATAL ANY)
+    ")
+  endif()
   # The Spanish texts of Qt's own controls are loaded per module (qtbase_es, qtdeclarative_es)
   # from translations/ beside the program; windeployqt only writes merged catalogues.
   foreach(catalogue qtbase qtdeclarative)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs that is not installed yet.
+# Installs every Debian package the project needs that is not installed yet; the list is
+# scripts/packages.txt, or the list file given (e.g. scripts/windows/packages.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mapfile -t wanted < <(grep -v -e '^#' -e '^[[:space:]]*$' scripts/packages.txt)
+list="${1:-scripts/packages.txt}"
+mapfile -t wanted < <(grep -v -e '^#' -e '^[[:space:]]*$' "$list")
 missing=()
 for pkg in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then

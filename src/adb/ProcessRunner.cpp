@@ -175,8 +175,13 @@ void StreamingProcess::start()
         emit started();
     });
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart && !m_started)
-            emit startFailed(process->errorString());
+        if (error != QProcess::FailedToStart || m_started)
+            return;
+        // Windows reports a program that cannot start from inside QProcess::start(): queued,
+        // so the report never reaches the caller while it is still in start().
+        QMetaObject::invokeMethod(
+                this, [this, message = process->errorString()] { emit startFailed(message); },
+                Qt::QueuedConnection);
     });
     connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
         const QByteArray chunk = process->readAllStandardOutput();

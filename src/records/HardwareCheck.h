@@ -1,5 +1,11 @@
 #pragma once
 
+#include <QtGlobal>
+// Windows: Q_DECLARE_METATYPE below makes Qt look for operator<<(QDebug, const MSG &), and
+// nlohmann's conversion traits fail on MSG as an incomplete class unless <qt_windows.h> defines it.
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
 #include <QMetaType>
 #include <nlohmann/json.hpp>
 #include <vector>

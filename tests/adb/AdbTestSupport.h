@@ -16,6 +16,17 @@
 #include <optional>
 #include <stdexcept>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
+// The folders of the fake adb and its argument recorder: shell scripts here, Windows
+// programs (adb.exe) in the Windows test build, which names its own folders.
+#ifndef FAKE_ADB_DIR
+#define FAKE_ADB_DIR TEST_FIXTURES_DIR "/fake-adb"
+#define FAKE_ADB_ARGV_DIR TEST_FIXTURES_DIR "/adb/argv-recorder"
+#endif
+
 // Helpers shared by the adb tests: a fake adb scenario folder, the console lines
 // written meanwhile, and a way to wait for a coroutine that lets its errors through.
 namespace adbtest {
@@ -69,10 +80,8 @@ public:
     explicit FakeAdb(bool recordArgv = false)
         : m_savedPath(qgetenv("PATH"))
     {
-        const QString fixtures = QStringLiteral(TEST_FIXTURES_DIR);
-        const QString folder = recordArgv ? fixtures + QStringLiteral("/adb/argv-recorder")
-                                          : fixtures + QStringLiteral("/fake-adb");
-        qputenv("PATH", (folder + QLatin1Char(':')).toUtf8() + m_savedPath);
+        const QString folder = recordArgv ? QStringLiteral(FAKE_ADB_ARGV_DIR) : QStringLiteral(FAKE_ADB_DIR);
+        qputenv("PATH", (QDir::toNativeSeparators(folder) + QDir::listSeparator()).toUtf8() + m_savedPath);
         qputenv("FAKE_ADB_SCENARIO", m_dir.path().toUtf8());
     }
     ~FakeAdb()
@@ -155,10 +164,19 @@ private:
     QString m_shell;
 };
 
-// Whether a process has ended and been reaped (Linux, where the fake adb runs).
+// Whether a process has ended (and, on Linux, been reaped).
 inline bool processGone(qint64 pid)
 {
+#ifdef Q_OS_WIN
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
+    if (!process)
+        return true;
+    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+#else
     return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+#endif
 }
 
 // Short run limits while this lives, so a test waits a fraction of a second for a run that

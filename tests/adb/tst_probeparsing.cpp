@@ -246,6 +246,9 @@ void TestProbeParsing::imeiFromParcelDump()
         "  0x00000000: 00000000 0000000f 00350033 00380036 '........3.5.6.8.'\n"
         "  0x00000010: 00310032 00340033 00360035 00380037 '2.1.3.4.5.6.7.8.'\n"
         "  0x00000020: 00300039 00000031                   '9.0.1...        ')\n";
+#ifdef Q_OS_WIN
+    QSKIP("plays the phone's shell pipeline (cut, tr) with a local POSIX shell");
+#endif
     QProcess shell;
     shell.start(QStringLiteral("/bin/sh"),
                 {QStringLiteral("-c"), QStringLiteral("cut -c %1 | tr -d '.[:space:]'").arg(columns)});

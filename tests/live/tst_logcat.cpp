@@ -9,6 +9,11 @@
 #include <QtTest>
 #include <optional>
 
+// The fake adb's folder: the shell script, or adb.exe in the Windows test build.
+#ifndef FAKE_ADB_DIR
+#define FAKE_ADB_DIR TEST_FIXTURES_DIR "/fake-adb"
+#endif
+
 using Counts = QList<int>;
 
 namespace {
@@ -107,7 +112,7 @@ void TestLogcat::cleanup()
 
 void TestLogcat::useFakeAdb()
 {
-    qputenv("PATH", QByteArray(TEST_FIXTURES_DIR "/fake-adb:") + m_path);
+    qputenv("PATH", (QDir::toNativeSeparators(QStringLiteral(FAKE_ADB_DIR)) + QDir::listSeparator()).toUtf8() + m_path);
     qputenv("FAKE_ADB_SCENARIO", m_scenario->path().toLocal8Bit());
 }
 

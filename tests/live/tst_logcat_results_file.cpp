@@ -142,13 +142,15 @@ void TestLogcatResultsFile::createJsonFileWithoutResults()
 void TestLogcatResultsFile::createJsonFileRefusesIdLeavingTheFolder_data()
 {
     QTest::addColumn<QString>("id");
-    QTest::newRow("parent") << "../escaped";
-    QTest::newRow("subfolder") << "sub/dev";
+    QTest::addColumn<QString>("windowsName"); // Windows names a file for it in this folder
+    QTest::newRow("parent") << "../escaped" << "logcat_results_.._escaped.json";
+    QTest::newRow("subfolder") << "sub/dev" << "logcat_results_sub_dev.json";
 }
 
 void TestLogcatResultsFile::createJsonFileRefusesIdLeavingTheFolder()
 {
     QFETCH(QString, id);
+    QFETCH(QString, windowsName);
     QVERIFY(QDir().mkdir(QStringLiteral("inner")));
     QVERIFY(QDir::setCurrent(QStringLiteral("inner")));
     QVERIFY(QDir().mkdir(QStringLiteral("logcat_results_sub")));
@@ -156,9 +158,16 @@ void TestLogcatResultsFile::createJsonFileRefusesIdLeavingTheFolder()
 
     QCoro::waitFor(LogCat::createJsonFile(id));
 
+#if defined(Q_OS_WIN)
+    // Windows turns the separators into "_": the file stays in this folder.
+    QCOMPARE(g_console, QStringList{"JSON file updated: " + windowsName});
+    QCOMPARE(QDir().entryList(QDir::Files), QStringList{windowsName});
+#else
+    Q_UNUSED(windowsName);
     QCOMPARE(g_console, QStringList{"Error creating/updating JSON file: device ID cannot name a file: " + id});
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList());
     QCOMPARE(QDir().entryList(QDir::Files), QStringList());
+#endif
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList());
     QCOMPARE(QDir(QStringLiteral("logcat_results_sub")).entryList(QDir::Files), QStringList());
 }
 

@@ -2,9 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
+
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
 
 namespace {
 
@@ -165,7 +170,16 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
+#ifdef Q_OS_WIN
+        // Windows has no mode bits to take away: a file another program holds open without
+        // sharing is the one that cannot be read.
+        const HANDLE held = CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
+                                        GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        QVERIFY(held != INVALID_HANDLE_VALUE);
+        const auto release = qScopeGuard([held] { CloseHandle(held); });
+#else
         QVERIFY(file.setPermissions(QFileDevice::Permissions()));
+#endif
         if (QFile(path).open(QIODevice::ReadOnly))
             QSKIP("running with rights that read any file");
         try {

@@ -46,15 +46,13 @@ class TestPdfReportWriter : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        if (!pdftools::available())
-            QSKIP("poppler-utils (pdftotext, pdffonts, pdfinfo) are not installed");
-        QVERIFY(m_dir.isValid());
-    }
+    // Without poppler-utils (a Windows run) only the tests that read the file themselves run.
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
 
     void textReadsInReportOrder()
     {
+        if (!pdftools::available())
+            QSKIP("poppler-utils (pdftotext, pdffonts, pdfinfo) are not installed");
         const report::PdfOutcome pdf = report::buildReportPdf(sampleContent());
         QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
         QCOMPARE(pdf.itemsLeftOut, 0);
@@ -108,6 +106,8 @@ private slots:
 
     void fontsAreStandardAndNotEmbedded()
     {
+        if (!pdftools::available())
+            QSKIP("poppler-utils (pdftotext, pdffonts, pdfinfo) are not installed");
         const QString path = write(report::buildReportPdf(sampleContent()), QStringLiteral("fonts.pdf"));
         const QStringList lines = pdftools::run(QStringLiteral("pdffonts"), {path}).split(u'\n', Qt::SkipEmptyParts);
         QStringList fonts;
@@ -123,6 +123,8 @@ private slots:
 
     void oneA4Page()
     {
+        if (!pdftools::available())
+            QSKIP("poppler-utils (pdftotext, pdffonts, pdfinfo) are not installed");
         const QString path = write(report::buildReportPdf(sampleContent()), QStringLiteral("info.pdf"));
         const QString info = pdftools::run(QStringLiteral("pdfinfo"), {path});
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
@@ -133,6 +135,8 @@ private slots:
 
     void textOutsideLatin1IsReplaced()
     {
+        if (!pdftools::available())
+            QSKIP("poppler-utils (pdftotext, pdffonts, pdfinfo) are not installed");
         ReportContent content = sampleContent();
         content.manufacturer = QStringLiteral("小米");
         content.model = QStringLiteral("Ñandú € \U0001F600");
@@ -146,6 +150,8 @@ private slots:
     // Boxes and long lines stay inside the column (x 80.69 .. 514.58) by wrapping.
     void wrapsInsideTheColumn()
     {
+        if (!pdftools::available())
+            QSKIP("poppler-utils (pdftotext, pdffonts, pdfinfo) are not installed");
         ReportContent content = sampleContent(12);
         content.manufacturer = QString(QStringLiteral("very long maker name ")).repeated(8);
         const report::PdfOutcome pdf = report::buildReportPdf(content);
@@ -187,6 +193,8 @@ private slots:
     {
         QFETCH(int, checks);
         QFETCH(bool, allShown);
+        if (!pdftools::available())
+            QSKIP("poppler-utils (pdftotext, pdffonts, pdfinfo) are not installed");
         const report::PdfOutcome pdf = report::buildReportPdf(sampleContent(checks));
         QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
         QCOMPARE(pdf.itemsLeftOut, 0);

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Prepares the Windows prefix (Qt 6.4.2 qtbase, SQLite, libharu, nlohmann-json built for
+# x86_64-w64-mingw32) in the cache and prints its path as the last line.
+#
+#   BENCH_MINGW_QT=<qt6-mingw64.tar.xz>  unpack this prebuilt prefix (top folder qt6-mingw64/)
+#   (unset)                              build it from Debian's source packages (build-prefix.sh;
+#                                        about 50 minutes for qtbase on 2 cores, once)
+#   BENCH_CACHE_DIR                      the cache (default ~/.cache/dellivorn-bench)
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+cache="${BENCH_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/dellivorn-bench}"
+
+"$root/scripts/install-packages.sh" scripts/windows/packages.txt >&2
+
+if [ -n "${BENCH_MINGW_QT:-}" ]; then
+  tarball="$(realpath "$BENCH_MINGW_QT")"
+  [ -f "$tarball" ] || { echo "BENCH_MINGW_QT: no such file: $BENCH_MINGW_QT" >&2; exit 1; }
+  # One unpacked copy per tarball content: a different tarball never reuses an old prefix.
+  sum="$(sha256sum "$tarball" | cut -c1-16)"
+  top="$cache/prebuilt-$sum"
+  prefix="$top/qt6-mingw64"
+  if [ ! -f "$top/complete" ]; then
+    echo "Unpacking $tarball into $top" >&2
+    rm -rf "$top"
+    mkdir -p "$top"
+    tar -xJf "$tarball" -C "$top"
+    [ -f "$prefix/lib/cmake/Qt6/qt.toolchain.cmake" ] || {
+      echo "$tarball holds no qt6-mingw64/ Qt prefix" >&2; exit 1; }
+    touch "$top/complete"
+  fi
+else
+  prefix="$cache/source-build/qt6-mingw64"
+  if [ ! -f "$cache/source-build/complete" ]; then
+    "$here/build-prefix.sh" "$cache/source-build" >&2
+    touch "$cache/source-build/complete"
+  fi
+fi
+echo "$prefix"

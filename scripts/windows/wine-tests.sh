@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Builds the Windows programs (compile-check.sh) and runs the Windows test programs under Wine,
+# headless. Fails when any test fails.
+#   BENCH_MINGW_QT    prebuilt Windows Qt prefix to unpack (see prefix.sh)
+#   BENCH_WINEPREFIX  Wine's prefix (default ~/.cache/dellivorn-bench/wineprefix; created once)
+#   BENCH_WIN_BUILD   build folder (default build-mingw/)
+#   scripts/windows/wine-tests.sh [name ...]   runs only the tests named
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+cache="${BENCH_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/dellivorn-bench}"
+build="${BENCH_WIN_BUILD:-$root/build-mingw}"
+
+"$here/compile-check.sh"
+prefix="$("$here/prefix.sh" 2>/dev/null | tail -n 1)"
+
+# Debian's wine64 package has no /usr/bin wrapper without the "wine" package.
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+export WINEPREFIX="${BENCH_WINEPREFIX:-$cache/wineprefix}"
+export WINEDEBUG=-all
+# No Mono or Gecko download prompts: nothing here needs .NET or a browser engine.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "Creating the Wine prefix $WINEPREFIX (once)"
+  start=$SECONDS
+  "$wine" wineboot --init >/dev/null 2>&1
+  "$wineserver" -w
+  echo "Wine prefix ready in $((SECONDS - start)) s"
+fi
+# One Wine server for the whole run, not one start per program.
+"$wineserver" -p
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
+
+# Windows programs see the registry's PATH plus WINEPATH: Qt's and the compiler's DLLs.
+runtime_dirs=("$prefix/bin")
+for dll in libstdc++-6.dll libwinpthread-1.dll; do
+  runtime_dirs+=("$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=$dll)")")
+done
+winepath=""
+for dir in "${runtime_dirs[@]}"; do
+  winepath+="Z:${dir//\//\\};"
+done
+export WINEPATH="$winepath"
+
+mapfile -t tests < "$build/wine-tests.txt"
+[ $# -gt 0 ] && tests=("$@")
+
+# Runs one Windows test program in its folder; Qt Test writes its results to <program>.txt
+# there, everything else goes to the log. QT_* variables of the Unix environment do not reach
+# Windows programs: cmd sets them. Programs that need a console (tst_windows) get a terminal
+# (script), as a program started from a console window on a desktop has.
+run_windows() { # folder program log [WINEPATH] [test functions...]
+  local command="$wine cmd /c 'set QT_QPA_PLATFORM=offscreen&& $2.exe -o $2.txt,txt ${*:5}'"
+  rm -f "$1/$2.txt"
+  # Wine starts the program in the Unix working folder (as Z:\...).
+  if [ "$2" = tst_windows ]; then
+    (cd "$1" && WINEPATH="${4-$WINEPATH}" timeout 900 script -qec "$command" "$3" >/dev/null)
+  else
+    (cd "$1" && WINEPATH="${4-$WINEPATH}" timeout 900 sh -c "$command" >"$3" 2>&1)
+  fi
+}
+passed() { # results
+  [ -f "$1" ] && grep -q '^Totals: .* 0 failed' "$1"
+}
+
+# Cases whose run limit (0.2 to 0.3 s) is shorter than a Windows process takes to start
+# under Wine on a loaded machine (the fake adb is killed before it has logged itself): they are
+# not run here. The same limits with a phone that answers late are checked by the others.
+declare -A timing_bound=(
+  [tst_processrunner]=runPastItsLimitIsEndedAndFails
+  [tst_launchapp]=stepPastItsLimit
+  [tst_adbclient]=phoneThatNeverAnswersOneProbe
+)
+functions_except() { # program excluded...
+  local program=$1
+  shift
+  (cd "$build/tests" && "$wine" "$program.exe" -functions 2>/dev/null) | tr -d '\r' | sed 's/()$//' |
+    grep -vx -F -f <(printf '%s\n' "$@")
+}
+
+failed=()
+start=$SECONDS
+for test in "${tests[@]}"; do
+  log="$build/tests/$test.log"
+  t0=$SECONDS
+  status=0
+  results="$build/tests/$test.txt"
+  only=()
+  if [ -n "${timing_bound[$test]:-}" ]; then
+    mapfile -t only < <(functions_except "$test" ${timing_bound[$test]})
+    echo "  $test: not run under Wine: ${timing_bound[$test]}"
+  fi
+  run_windows "$build/tests" "$test" "$log" "$WINEPATH" "${only[@]}" || status=$?
+  retried=""
+  if [ $status -ne 0 ] || ! passed "$results"; then
+    # Under Wine a Windows process takes a good part of a second to start on a loaded machine,
+    # which the cases with sub-second run limits do not allow for: the failed functions run
+    # once more, alone. A fault fails both times.
+    mapfile -t again < <(grep -o '^FAIL!  : [A-Za-z_]*::[A-Za-z_0-9]*' "$results" 2>/dev/null | sed 's/.*:://' | sort -u)
+    if [ ${#again[@]} -gt 0 ]; then
+      cp "$results" "$build/tests/$test.first.txt"
+      retried=" (retried alone: ${again[*]})"
+      status=0
+      run_windows "$build/tests" "$test" "$log" "$WINEPATH" "${again[@]}" || status=$?
+    fi
+  fi
+  if [ $status -eq 0 ] && passed "$results"; then
+    echo "PASS $test ($((SECONDS - t0)) s)$retried: $(grep '^Totals:' "$results")"
+    grep '^SKIP' "$results" | sed 's/^/  /' || true
+  else
+    echo "FAIL $test (exit $status, $((SECONDS - t0)) s)$retried"
+    grep -E '^(FAIL!|XPASS|   Loc|QWARN|QFATAL|Totals)' "$results" 2>/dev/null | head -40 || true
+    tail -5 "$log" | tr -d '\r'
+    failed+=("$test")
+  fi
+done
+
+# The DLL set that the cross-compiled install copies (packaging/windows/DeployDlls.cmake):
+# a test program with only those DLLs beside it runs with nothing on WINEPATH.
+if [ $# -eq 0 ]; then
+  deployed="$build/deployed"
+  rm -rf "$deployed"
+  mkdir -p "$deployed"
+  cp "$build/tests/tst_pdfreportwriter.exe" "$deployed/"
+  cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DFILES="$deployed/tst_pdfreportwriter.exe" \
+    -DDIRECTORIES="$(IFS=';'; echo "${runtime_dirs[*]}")" -DDESTINATION="$deployed" \
+    -P "$root/packaging/windows/DeployDlls.cmake"
+  status=0
+  run_windows "$deployed" tst_pdfreportwriter "$deployed/run.log" "" || status=$?
+  if [ $status -eq 0 ] && passed "$deployed/tst_pdfreportwriter.txt"; then
+    echo "PASS deployed tst_pdfreportwriter with only its copied DLLs: $(ls "$deployed" | grep -ci '\.dll$') DLLs"
+  else
+    echo "FAIL deployed tst_pdfreportwriter (exit $status): a DLL it needs was not copied"
+    tail -5 "$deployed/run.log"
+    failed+=(deployed)
+  fi
+fi
+
+echo "Wine tests: ${#tests[@]} programs in $((SECONDS - start)) s, ${#failed[@]} failed ${failed[*]:-}"
+[ ${#failed[@]} -eq 0 ]

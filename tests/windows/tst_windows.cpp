@@ -1,0 +1,251 @@
+// What only Windows does: file names Windows forbids, files held open without delete sharing,
+// and a console that takes UTF-16. Built by the Windows check (scripts/windows/) and run
+// under Wine; Linux never builds it.
+#include "Console.h"
+#include "LogCat.h"
+#include "ResultsFile.h"
+#include "SqlHelper.h"
+#include "Wait.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <optional>
+#include <sqlite3.h>
+
+#include <qt_windows.h>
+
+namespace {
+
+QMutex g_mutex;
+QStringList g_console;
+void capture(const QString &line)
+{
+    QMutexLocker lock(&g_mutex);
+    g_console << line;
+}
+QStringList consoleLines()
+{
+    QMutexLocker lock(&g_mutex);
+    return g_console;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), content.size());
+}
+
+std::shared_ptr<TestResultList> resultsFrom(const char *arrayText)
+{
+    auto list = std::make_shared<TestResultList>();
+    for (const auto &item : nlohmann::ordered_json::parse(arrayText))
+        list->push_back(item);
+    return list;
+}
+
+// Opens a file as another program would that does not allow it to be renamed or deleted
+// meanwhile (no FILE_SHARE_DELETE), as SQLite and most editors and backup tools do.
+class HeldOpen {
+public:
+    explicit HeldOpen(const QString &path)
+        : m_handle(CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
+                               GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+    }
+    ~HeldOpen() { release(); }
+    HeldOpen(const HeldOpen &) = delete;
+    HeldOpen &operator=(const HeldOpen &) = delete;
+    bool isOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+    void release()
+    {
+        if (isOpen())
+            CloseHandle(m_handle);
+        m_handle = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE m_handle;
+};
+
+// The characters of one console row, as the screen buffer holds them.
+QString consoleRow(HANDLE buffer, SHORT row)
+{
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(buffer, &info))
+        return QStringLiteral("<no screen buffer>");
+    std::vector<wchar_t> text(size_t(info.dwSize.X));
+    DWORD read = 0;
+    if (!ReadConsoleOutputCharacterW(buffer, text.data(), DWORD(text.size()), COORD {0, row}, &read))
+        return QStringLiteral("<unreadable>");
+    return QString::fromWCharArray(text.data(), int(read)).trimmed();
+}
+
+} // namespace
+
+class TestWindows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { SqlHelper::initializeDatabaseFactory(); }
+    void init();
+    void cleanup();
+
+    void resultsFileNamesWithForbiddenCharacters_data();
+    void resultsFileNamesWithForbiddenCharacters();
+    void unreadableDatabaseHeldOpenStaysUntilReleased();
+    void consoleLinesToAFileAreUtf8();
+    void consoleLinesToAConsoleAreUtf16();
+
+private:
+    std::optional<QTemporaryDir> m_dir;
+    QString m_oldCurrent;
+};
+
+void TestWindows::init()
+{
+    {
+        QMutexLocker lock(&g_mutex);
+        g_console.clear();
+    }
+    console::setSink(capture);
+    m_dir.emplace();
+    QVERIFY(m_dir->isValid());
+    m_oldCurrent = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+}
+
+void TestWindows::cleanup()
+{
+    testing::wait(SqlHelper::closeForTesting());
+    console::setSink(nullptr);
+    QDir::setCurrent(m_oldCurrent);
+    m_dir.reset();
+    LogCat::testResults.clear();
+}
+
+void TestWindows::resultsFileNamesWithForbiddenCharacters_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("name");
+    // A phone over Wi-Fi: the colon would otherwise name an alternate data stream of
+    // "logcat_results_192.168.1".
+    QTest::newRow("address and port") << "192.168.1.5:5555" << "logcat_results_192.168.1.5_5555.json";
+    QTest::newRow("every forbidden character") << "a<b>c:d\"e/f\\g|h?i*j"
+                                               << "logcat_results_a_b_c_d_e_f_g_h_i_j.json";
+    QTest::newRow("a path") << "..\\..\\x" << "logcat_results_.._.._x.json";
+    QTest::newRow("control character") << QStringLiteral("dev\x01") << "logcat_results_dev_.json";
+}
+
+// The file lands under the cleaned name in the working folder, and a later run merges into it.
+void TestWindows::resultsFileNamesWithForbiddenCharacters()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, name);
+    LogCat::testResults.insert(id, resultsFrom(R"([{"wifi":1}])"));
+    QCoro::waitFor(LogCat::createJsonFile(id));
+    LogCat::testResults.insert(id, resultsFrom(R"([{"camera":-1}])"));
+    QCoro::waitFor(LogCat::createJsonFile(id));
+
+    QCOMPARE(consoleLines(), QStringList(2, QStringLiteral("JSON file updated: ") + name));
+    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList {name});
+    QCOMPARE(readFile(name), QByteArray(R"([{"wifi":1},{"camera":-1}])"));
+}
+
+// An unreadable database that another program holds open cannot be renamed on Windows: the
+// call fails, nothing is moved (its journal stays with it), and once the file is released
+// the next call sets both aside and stores on a fresh database.
+void TestWindows::unreadableDatabaseHeldOpenStaysUntilReleased()
+{
+    QVERIFY(QDir().mkpath(QStringLiteral("databases")));
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("databases/new_databasev2.db"));
+    const QByteArray text = QByteArray("not a database\n").repeated(200);
+    writeFile(path, text);
+    writeFile(path + QStringLiteral("-journal"), "journal");
+
+    HeldOpen other(path);
+    QVERIFY(other.isOpen());
+    try {
+        testing::wait(SqlHelper::createItem(QStringLiteral("samsung"), QStringLiteral("Galaxy"),
+                                            QStringLiteral("111"), QStringLiteral("S1")));
+        QFAIL("the store should have failed while the file is held open");
+    } catch (const SqlError &error) {
+        QCOMPARE(error.code() & 0xff, SQLITE_NOTADB);
+    }
+    QCOMPARE(QDir(QStringLiteral("databases")).entryList(QDir::Files, QDir::Name),
+             (QStringList {QStringLiteral("new_databasev2.db"), QStringLiteral("new_databasev2.db-journal")}));
+    QCOMPARE(readFile(path), text);
+    QCOMPARE(readFile(path + QStringLiteral("-journal")), QByteArray("journal"));
+    QVERIFY(consoleLines().isEmpty());
+
+    other.release();
+    QCOMPARE(testing::wait(SqlHelper::createItem(QStringLiteral("samsung"), QStringLiteral("Galaxy"),
+                                                 QStringLiteral("111"), QStringLiteral("S1"))),
+             1);
+    const QStringList lines = consoleLines();
+    QCOMPARE(lines.size(), 1);
+    const QString kept = lines.first().section(QStringLiteral("Unreadable database kept as: "), 1);
+    QCOMPARE(readFile(kept), text);
+    QCOMPARE(readFile(kept + QStringLiteral("-journal")), QByteArray("journal"));
+    QCOMPARE(testing::wait(SqlHelper::getItems()).size(), 1);
+}
+
+// Redirected standard error (a file or a pipe) gets UTF-8, whatever the code page: a log
+// file keeps every character.
+void TestWindows::consoleLinesToAFileAreUtf8()
+{
+    const QString logPath = QDir::current().absoluteFilePath(QStringLiteral("stderr.log"));
+    const HANDLE file = CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(logPath).utf16()),
+                                    GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    QVERIFY(file != INVALID_HANDLE_VALUE);
+    const HANDLE saved = GetStdHandle(STD_ERROR_HANDLE);
+    SetStdHandle(STD_ERROR_HANDLE, file);
+    const QString text = QStringLiteral("Teléfono añadido: Ωmega ✓ 中文\ntwo");
+    console::line(text);
+    SetStdHandle(STD_ERROR_HANDLE, saved);
+    CloseHandle(file);
+
+    QCOMPARE(readFile(logPath), QStringLiteral("Teléfono añadido: Ωmega ✓ 中文 two\n").toUtf8());
+}
+
+// A console gets the line as UTF-16 (WriteConsoleW), so the console's code page (850 here,
+// which has no Ω, ✓ or ą) loses nothing. Needs a console to run in (wine-tests.sh gives the
+// program a terminal).
+void TestWindows::consoleLinesToAConsoleAreUtf16()
+{
+    DWORD mode = 0;
+    if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode))
+        QSKIP("started without a console");
+    const HANDLE screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                    nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+    QVERIFY(screen != INVALID_HANDLE_VALUE);
+    const UINT oldCodePage = GetConsoleOutputCP();
+    SetConsoleOutputCP(850);
+    const HANDLE saved = GetStdHandle(STD_ERROR_HANDLE);
+    SetStdHandle(STD_ERROR_HANDLE, screen);
+    const QString text = QStringLiteral("Teléfono añadido: Ωmega ✓ ąčę");
+    console::line(text);
+    SetStdHandle(STD_ERROR_HANDLE, saved);
+    SetConsoleOutputCP(oldCodePage);
+
+    const QString row = consoleRow(screen, 0);
+    CloseHandle(screen);
+    QCOMPARE(row, text);
+}
+
+QTEST_GUILESS_MAIN(TestWindows)
+#include "tst_windows.moc"
