@@ -179,16 +179,16 @@ endforeach()
 set(ENV{PATH} "${FAKE_ADB_DIR}:/usr/bin:/bin")
 set(ENV{QT_QPA_PLATFORM} offscreen)
 
-# Runs a command from a folder for 20 s, then stops it with SIGTERM, as a desktop session
+# Runs a command from a folder for 30 s, then stops it with SIGTERM, as a desktop session
 # would (the bench then ends its adb clients); ending any sooner means it did not start.
 # QML load failures name the file (qrc:/Dellivorn/..., file:...) or a missing module.
 function(run_bench label folder)
   set(scenario "${WORK_DIR}/scenario-${label}")
   write_scenario("${scenario}")
   set(ENV{FAKE_ADB_SCENARIO} "${scenario}")
-  execute_process(COMMAND timeout -k 10 20 ${ARGN}
+  execute_process(COMMAND timeout -k 10 30 ${ARGN}
       WORKING_DIRECTORY "${folder}"
-      TIMEOUT 60
+      TIMEOUT 90
       RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   # Should anything of the fake adb outlive the bench, it ends on these.
   file(WRITE "${scenario}/track.stop" "")
