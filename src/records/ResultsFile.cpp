@@ -5,8 +5,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <cstdint>
+#include <deque>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -83,40 +85,35 @@ class CheckMerge {
 public:
     void store(const std::string &name, const nlohmann::ordered_json &value)
     {
-        const auto [place, added] = m_index.try_emplace(name, m_entries.size());
-        if (added)
-            m_entries.emplace_back(name, value);
+        if (nlohmann::ordered_json *held = find(name))
+            *held = value;
         else
-            m_entries[place->second].second = value;
+            add(name, nlohmann::ordered_json(value));
     }
     void store(const std::string &name, nlohmann::ordered_json &&value)
     {
-        const auto [place, added] = m_index.try_emplace(name, m_entries.size());
-        if (added)
-            m_entries.emplace_back(name, std::move(value));
+        if (nlohmann::ordered_json *held = find(name))
+            *held = std::move(value);
         else
-            m_entries[place->second].second = std::move(value);
+            add(name, std::move(value));
     }
-    void reserve(std::size_t names)
-    {
-        m_entries.reserve(names);
-        m_index.reserve(names);
-    }
+    void reserve(std::size_t names) { m_index.reserve(qsizetype(names)); }
 
-    // [{"name":value},...], compact.
+    // [{"name":value},...], compact, exactly as nlohmann's dump() writes it. Names, numbers
+    // and texts are written here: a dump() per entry costs an allocation and a locale look-up,
+    // which for 100 000 names was most of the merge.
     QByteArray text() const
     {
-        constexpr auto kReplace = nlohmann::json::error_handler_t::replace;
         std::string out;
-        out.reserve(m_entries.size() * 16 + 2);
+        out.reserve(m_entries.size() * 24 + 2);
         out += '[';
         for (const auto &[name, value] : m_entries) {
             if (out.size() > 1)
                 out += ',';
             out += '{';
-            out += nlohmann::ordered_json(name).dump(-1, ' ', false, kReplace);
+            appendString(out, name);
             out += ':';
-            out += value.dump(-1, ' ', false, kReplace);
+            appendValue(out, value);
             out += '}';
         }
         out += ']';
@@ -124,8 +121,66 @@ public:
     }
 
 private:
-    std::vector<std::pair<std::string, nlohmann::ordered_json>> m_entries;
-    std::unordered_map<std::string, std::size_t> m_index;
+    // A JSON text as dump() escapes it (valid UTF-8 is written as it is; the decoder refused
+    // anything else, and a result from a phone was decoded the same way).
+    static void appendString(std::string &out, const std::string &text)
+    {
+        static constexpr char kHex[] = "0123456789abcdef";
+        out += '"';
+        // Runs that need no escape are copied whole.
+        std::size_t plain = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20)
+                continue;
+            out.append(text, plain, i - plain);
+            plain = i + 1;
+            switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                out += "\\u00";
+                out += kHex[(c >> 4) & 0xf];
+                out += kHex[c & 0xf];
+            }
+        }
+        out.append(text, plain, std::string::npos);
+        out += '"';
+    }
+    static void appendValue(std::string &out, const nlohmann::ordered_json &value)
+    {
+        constexpr auto kReplace = nlohmann::json::error_handler_t::replace;
+        if (value.is_number_integer() && !value.is_number_unsigned())
+            out += std::to_string(value.get<std::int64_t>());
+        else if (value.is_number_unsigned())
+            out += std::to_string(value.get<std::uint64_t>());
+        else if (value.is_string())
+            appendString(out, value.get_ref<const std::string &>());
+        else
+            out += value.dump(-1, ' ', false, kReplace);
+    }
+
+    nlohmann::ordered_json *find(const std::string &name)
+    {
+        const auto place = m_index.constFind(QByteArrayView(name.data(), qsizetype(name.size())));
+        return place == m_index.constEnd() ? nullptr : &m_entries[place.value()].second;
+    }
+    void add(const std::string &name, nlohmann::ordered_json &&value)
+    {
+        const std::size_t place = m_entries.size();
+        m_entries.emplace_back(name, std::move(value));
+        // The deque never moves what it holds, so the index can look at the names it keeps.
+        const std::string &kept = m_entries.back().first;
+        m_index.insert(QByteArrayView(kept.data(), qsizetype(kept.size())), place);
+    }
+
+    std::deque<std::pair<std::string, nlohmann::ordered_json>> m_entries;
+    QHash<QByteArrayView, std::size_t> m_index;
 };
 
 } // namespace
