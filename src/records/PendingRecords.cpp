@@ -57,6 +57,14 @@ QFuture<ResultsFile::Update> updateInBackground(const QString &path, const Hardw
                                             [path, results] { return ResultsFile::update(path, results); });
 }
 
+// The results not written, in the file's own form, so they can be put in by hand.
+QString describe(const PendingResults &results)
+{
+    const HardwareCheckList none;
+    const HardwareCheckList &list = results.results ? *results.results : results.source ? *results.source : none;
+    return results.fileName + u' ' + QString::fromUtf8(ResultsFile::merge(std::nullopt, list));
+}
+
 QString errorLine(const QString &detail)
 {
     return QStringLiteral("Error creating/updating JSON file: ") + detail;
@@ -122,7 +130,7 @@ QCoro::Task<> PendingRecords::complete(PendingRecord record, std::optional<Pendi
         // Too late for anything to be tried: said at once, as at the exit.
         console::line(QStringLiteral("Record not stored at exit: ") + describe(record));
         if (results)
-            console::line(QStringLiteral("Results file not written at exit: ") + results->fileName);
+            console::line(QStringLiteral("Results file not written at exit: ") + describe(*results));
         co_return;
     }
     auto completion = std::make_shared<Completion>();
@@ -230,10 +238,11 @@ QCoro::Task<> PendingRecords::storeRecords()
                 ++m_storedAfterWaiting;
             continue;
         }
-        // Every completion whose record is not stored now hears it once, the ones waiting
-        // behind this record included; a retry adds no line. (At the exit the line for a
-        // record not stored is "Record not stored at exit: ".)
-        for (const auto &other : std::as_const(m_waiting)) {
+        // Every completion of this round whose record is not stored now hears it once, the
+        // ones waiting behind this record included; a retry adds no line, and one that came
+        // in meanwhile gets its own try first. (At the exit the line for a record not stored
+        // is "Record not stored at exit: ".)
+        for (const auto &other : waiting) {
             if (m_closed)
                 break;
             if (other->record && !other->recordReported) {
@@ -312,6 +321,6 @@ void PendingRecords::finishAtExit(std::chrono::milliseconds wait)
         if (completion->record)
             console::line(QStringLiteral("Record not stored at exit: ") + describe(*completion->record));
         if (completion->results)
-            console::line(QStringLiteral("Results file not written at exit: ") + completion->results->fileName);
+            console::line(QStringLiteral("Results file not written at exit: ") + describe(*completion->results));
     }
 }

@@ -74,8 +74,8 @@ public:
 
     // The bench is stopping (its adb clients already ended): waits, at most about wait in
     // all, for the tries under way, then writes every record not stored as "Record not stored
-    // at exit: ..." and every results file not written as "Results file not written at exit:
-    // ...". A record whose statement is still on the store's worker then is either stored
+    // at exit: ..." and every results file not written as "Results file not written at exit: "
+    // with the file's name and its results. A record whose statement is still on the store's worker then is either stored
     // (and not written) or kept from being stored (and written). Nothing is tried afterwards.
     // Runs once; the application's aboutToQuit calls it too.
     void finishAtExit(std::chrono::milliseconds wait = kExitWait);

@@ -258,21 +258,33 @@ private slots:
     {
         QTest::addColumn<QString>("scenario");
         QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("fileWritten");
         // The record's statement is on the store's worker when the bench quits: it is let
         // finish, so the record is stored, and nothing names it as lost.
-        QTest::newRow("statement under way") << "underway" << true;
+        QTest::newRow("statement under way") << "underway" << true << true;
         // The store's worker is busy beyond the wait: the record is kept from committing
-        // and named once.
-        QTest::newRow("store busy beyond the wait") << "busy" << false;
+        // and named once; its results file does not wait on the store.
+        QTest::newRow("store busy beyond the wait") << "busy" << false << true;
+        // A full disk: neither could be written, so both are named, with what they hold.
+        QTest::newRow("full disk") << "full" << false << false;
     }
     void exitWithCompletionsUnderWay()
     {
         QFETCH(QString, scenario);
         QFETCH(bool, stored);
-        QTemporaryDir folder;
+        QFETCH(bool, fileWritten);
+        QTemporaryDir plainFolder;
+        testing::ScratchMount disk;
+        QString folder = plainFolder.path();
+        if (scenario == QLatin1String("full")) {
+            if (!disk.ok())
+                QSKIP(qPrintable(disk.problem()));
+            folder = disk.path();
+            QVERIFY(disk.fill());
+        }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PENDING_EXIT_SCENARIO"), scenario);
-        environment.insert(QStringLiteral("PENDING_EXIT_FOLDER"), folder.path());
+        environment.insert(QStringLiteral("PENDING_EXIT_FOLDER"), folder);
         QProcess child;
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("exitChild")});
@@ -282,13 +294,14 @@ private slots:
 
         const QString lost = QStringLiteral("Record not stored at exit: {\"manufacturer\":\"samsung\","
                                             "\"model\":\"SM-A515F\",\"iemi\":\"IMEI-EXIT\",\"sno\":\"EXIT\"}");
-        const QStringList serials = storedSerials(databasePath(folder.path()));
+        const QStringList serials = storedSerials(databasePath(folder));
         QCOMPARE(serials.contains(QStringLiteral("EXIT")), stored);
         QCOMPARE(output.count(lost), stored ? 0 : 1);
-        QVERIFY2(output.contains(QStringLiteral("JSON file updated: logcat_results_EXIT.json")), qPrintable(output));
-        QVERIFY2(!output.contains(QStringLiteral("Results file not written at exit")), qPrintable(output));
-        QCOMPARE(readFile(QDir(folder.path()).filePath(QStringLiteral("logcat_results_EXIT.json"))),
-                 QByteArray(R"([{"camera":1}])"));
+        const QString notWritten = QStringLiteral("Results file not written at exit: logcat_results_EXIT.json [{\"camera\":1}]");
+        QCOMPARE(output.count(QStringLiteral("JSON file updated: logcat_results_EXIT.json")), fileWritten ? 1 : 0);
+        QCOMPARE(output.count(notWritten), fileWritten ? 0 : 1);
+        QCOMPARE(readFile(QDir(folder).filePath(QStringLiteral("logcat_results_EXIT.json"))),
+                 fileWritten ? QByteArray(R"([{"camera":1}])") : QByteArray("<no file>"));
     }
 
     // The child's side of exitWithCompletionsUnderWay; skipped in a normal run.
