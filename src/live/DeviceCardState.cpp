@@ -161,23 +161,21 @@ void DeviceCardState::onCount(int count)
 QCoro::Task<> DeviceCardState::runCompletion()
 {
     // The card may be deleted while the record is stored: everything read from it after a
-    // wait goes through the guard, with the values taken now as the fallback.
+    // wait goes through the guard.
     QPointer<DeviceCardState> self(this);
     const QString startedId = m_startedId;
-    QString id = deviceId();
     PendingRecord record {
         m_properties.value(QStringLiteral("manufacturer"), QStringLiteral("")),
         m_properties.value(QStringLiteral("model"), QStringLiteral("")),
         m_properties.value(QStringLiteral("imeiOutput"), QStringLiteral("")),
         m_properties.value(QStringLiteral("serialNumber"), QStringLiteral("")),
     };
+    std::optional<PendingResults> results = LogCat::resultsToWrite(deviceId());
 
-    // The results never wait on the record store: a record it cannot take now is kept
-    // and stored later ("Error creating item: " once), and the file is written anyway.
-    co_await PendingRecords::instance().store(std::move(record));
-    if (self)
-        id = self->deviceId();
-    co_await LogCat::createJsonFile(id);
+    // The record and the results file go together: what the disk cannot take now (a store
+    // that cannot write, a full disk) is kept and written later, each failure said once,
+    // and the results file never waits on the record store.
+    co_await PendingRecords::instance().complete(std::move(record), std::move(results));
     console::line(QStringLiteral("my id : ") + startedId);
     if (self)
         emit self->completionFinished();

@@ -1,16 +1,12 @@
 #include "LogCat.h"
 
-#include "OnWorker.h"
-
 #include "Console.h"
 #include "ProcessRunner.h"
 #include "ResultsFile.h"
 
-#include <QCoroFuture>
 #include <QDir>
 #include <QMetaMethod>
 #include <QStringDecoder>
-#include <QThreadPool>
 #include <string>
 
 QHash<QString, ProgressBroadcaster *> LogCat::_progressControllers;
@@ -71,28 +67,6 @@ struct LogFollower {
     LogLines lines;
     QStringDecoder errorDecoder{QStringDecoder::Utf8};
 };
-
-// The existing file's content, read on a worker: nullopt when there is none. Throws
-// ResultsFile::Error.
-QFuture<std::optional<QByteArray>> readInBackground(const QString &path)
-{
-    return runOnWorker<std::optional<QByteArray>>(*QThreadPool::globalInstance(),
-                                                  [path] { return ResultsFile::read(path); });
-}
-
-// Throws ResultsFile::Error.
-QFuture<void> writeInBackground(const QString &path, const QByteArray &content)
-{
-    return runOnWorker<void>(*QThreadPool::globalInstance(),
-                             [path, content] { ResultsFile::write(path, content); });
-}
-
-// The console detail of a failure: a content problem is one of the file already there.
-QString failureText(const ResultsFile::Error &error)
-{
-    const QString text = QString::fromUtf8(error.what());
-    return error.kind() == ResultsFile::Error::Kind::Content ? QStringLiteral("existing file: ") + text : text;
-}
 
 QStringList logcatArguments(const QString &id, const QString &since)
 {
@@ -196,43 +170,27 @@ int LogCat::runningFollowers(const QString &id)
     return g_runningFollowers.value(id);
 }
 
-QCoro::Task<> LogCat::createJsonFile(QString id)
+std::optional<PendingResults> LogCat::resultsToWrite(const QString &id)
 {
-    const auto fail = [](const QString &error) {
-        console::line(QStringLiteral("Error creating/updating JSON file: ") + error);
-    };
-
     const auto entry = testResults.constFind(id);
     if (entry == testResults.constEnd()) {
         console::line(QStringLiteral("No test results found for device ID: ") + id);
-        co_return;
+        return std::nullopt;
     }
-    // The follower may still append to this very list while the file is read; whatever
-    // it holds when the merge runs is written.
-    const std::shared_ptr<TestResultList> results = entry.value();
-
     const std::optional<QString> fileName = ResultsFile::fileName(id);
     if (!fileName) {
-        fail(QStringLiteral("device ID cannot name a file: ") + id);
-        co_return;
+        console::line(QStringLiteral("Error creating/updating JSON file: device ID cannot name a file: ") + id);
+        return std::nullopt;
     }
-    const QString path = QDir::current().absoluteFilePath(*fileName);
+    // The follower may still append to this very list until the file is written; whatever
+    // it holds then is written.
+    return PendingResults {*fileName, QDir::current().absoluteFilePath(*fileName), entry.value(), std::nullopt};
+}
 
-    QString failure;
-    try {
-        // (g++ 12 mishandles lambdas built inside a co_await expression, so the futures are
-        // made by plain functions and awaited as named values.)
-        QFuture<std::optional<QByteArray>> reading = readInBackground(path);
-        const std::optional<QByteArray> old = co_await reading;
-        const QByteArray content = ResultsFile::merge(old, *results);
-        QFuture<void> writing = writeInBackground(path, content);
-        co_await writing;
-    } catch (const ResultsFile::Error &error) {
-        failure = failureText(error);
-    }
-    if (!failure.isEmpty()) {
-        fail(failure);
+QCoro::Task<> LogCat::createJsonFile(QString id)
+{
+    std::optional<PendingResults> results = resultsToWrite(id);
+    if (!results)
         co_return;
-    }
-    console::line(QStringLiteral("JSON file updated: ") + *fileName);
+    co_await writeResultsFile(*results);
 }

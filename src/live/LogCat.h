@@ -1,12 +1,14 @@
 #pragma once
 
 #include "LogLines.h"
+#include "PendingRecords.h"
 
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
 // A device's progress channel: any number of listeners; a count sent while nobody
 // listens is lost; counts reach listeners queued, after the sender's step has finished.
@@ -46,9 +48,13 @@ public:
     static ProgressBroadcaster *getProgressStream(const QString &id);
     static void stopLogCat(const QString &id);
     // Merges the id's results into its results file in the working directory
-    // ("logcat_results_<id>.json", see ResultsFile::fileName). The file is read and
-    // written on a worker. Failures are console lines.
+    // ("logcat_results_<id>.json", see ResultsFile::fileName): read, merge and write in one
+    // job on a worker (see writeResultsFile). Failures are console lines.
     static QCoro::Task<> createJsonFile(QString id);
+    // What createJsonFile writes, for a writer that keeps it until written: the id's file
+    // name and the follower's result list. No value, after its console line, when the id
+    // has no results or cannot name a file.
+    static std::optional<PendingResults> resultsToWrite(const QString &id);
 
     static QHash<QString, ProgressBroadcaster *> _progressControllers;
     static QHash<QString, QString> _runStarts;

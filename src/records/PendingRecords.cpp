@@ -2,19 +2,25 @@
 
 #include "Console.h"
 #include "Detached.h"
+#include "OnWorker.h"
+#include "ResultsFile.h"
 #include "SqlHelper.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFutureWatcher>
 #include <QPointer>
+#include <QSet>
+#include <QThreadPool>
+#include <algorithm>
 #include <exception>
 #include <nlohmann/json.hpp>
 #include <utility>
 
 namespace {
-
-// A failure that is not SQLite's own (it has no result code).
-constexpr int kOtherFailure = -1;
 
 // The record as one compact JSON object, so a lost one can be typed in again by hand.
 QString describe(const PendingRecord &record)
@@ -28,7 +34,73 @@ QString describe(const PendingRecord &record)
     return QString::fromStdString(object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
+// Ends a pass whichever way its coroutine leaves, an exception of any type included:
+// a pass left open would keep every later completion waiting for good.
+class PassGuard {
+public:
+    explicit PassGuard(std::shared_ptr<QPromise<void>> &pass) : m_pass(pass) {}
+    ~PassGuard()
+    {
+        if (const std::shared_ptr<QPromise<void>> pass = std::exchange(m_pass, nullptr))
+            pass->finish();
+    }
+    PassGuard(const PassGuard &) = delete;
+    PassGuard &operator=(const PassGuard &) = delete;
+
+private:
+    std::shared_ptr<QPromise<void>> &m_pass;
+};
+
+QFuture<ResultsFile::Update> updateInBackground(const QString &path, const HardwareCheckList &results)
+{
+    return runOnWorker<ResultsFile::Update>(*QThreadPool::globalInstance(),
+                                            [path, results] { return ResultsFile::update(path, results); });
+}
+
+// The results not written, in the file's own form, so they can be put in by hand.
+QString describe(const PendingResults &results)
+{
+    const HardwareCheckList none;
+    const HardwareCheckList &list = results.results ? *results.results : results.source ? *results.source : none;
+    return results.fileName + u' ' + QString::fromUtf8(ResultsFile::merge(std::nullopt, list));
+}
+
+QString errorLine(const QString &detail)
+{
+    return QStringLiteral("Error creating/updating JSON file: ") + detail;
+}
+
 } // namespace
+
+QCoro::Task<bool> writeResultsFile(PendingResults &results, bool reportFailure)
+{
+    if (!results.results) {
+        results.results = results.source ? *results.source : HardwareCheckList {};
+        results.source.reset();
+    }
+    QString failure;
+    try {
+        // (g++ 12 mishandles lambdas built inside a co_await expression, so the future is
+        // made by a plain function and awaited as a named value.)
+        QFuture<ResultsFile::Update> updating = updateInBackground(results.path, *results.results);
+        const ResultsFile::Update done = co_await updating;
+        if (done.oldFileProblem.isEmpty()) {
+            console::line(QStringLiteral("JSON file updated: ") + results.fileName);
+        } else {
+            console::line(errorLine(results.fileName + QStringLiteral(": existing file: ") + done.oldFileProblem
+                                    + QStringLiteral("; new results written to ")
+                                    + QFileInfo(done.writtenTo).fileName()));
+        }
+        co_return true;
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    if (reportFailure)
+        console::line(errorLine(results.fileName + QStringLiteral(": ") + failure));
+    co_return false;
+}
 
 PendingRecords &PendingRecords::instance()
 {
@@ -44,77 +116,211 @@ PendingRecords::PendingRecords(QObject *parent)
 {
     m_retryTimer.setSingleShot(true);
     m_retryTimer.setInterval(kRetryInterval);
-    connect(&m_retryTimer, &QTimer::timeout, this, [this] { storeWaiting(); });
+    connect(&m_retryTimer, &QTimer::timeout, this, [this] {
+        runPass(m_records);
+        runPass(m_files);
+    });
     if (QCoreApplication *application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this, &PendingRecords::reportLost);
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] { finishAtExit(); });
+}
+
+QCoro::Task<> PendingRecords::complete(PendingRecord record, std::optional<PendingResults> results)
+{
+    if (m_closed) {
+        // Too late for anything to be tried: said at once, as at the exit.
+        console::line(QStringLiteral("Record not stored at exit: ") + describe(record));
+        if (results)
+            console::line(QStringLiteral("Results file not written at exit: ") + describe(*results));
+        co_return;
+    }
+    auto completion = std::make_shared<Completion>();
+    completion->record = std::move(record);
+    completion->results = std::move(results);
+    m_waiting.append(std::move(completion));
+    m_records.arrived = true;
+    m_files.arrived = true;
+    QFuture<void> recordsTried = runPass(m_records);
+    QFuture<void> filesTried = runPass(m_files);
+    co_await recordsTried;
+    co_await filesTried;
 }
 
 QCoro::Task<> PendingRecords::store(PendingRecord record)
 {
-    m_waiting.append(std::move(record));
-    QFuture<void> pass = storeWaiting();
-    co_await pass;
+    return complete(std::move(record), std::nullopt);
 }
 
-QFuture<void> PendingRecords::storeWaiting()
+QList<PendingRecord> PendingRecords::waiting() const
 {
-    if (m_pass)
-        return m_pass->future();
-    m_pass = std::make_shared<QPromise<void>>();
-    m_pass->start();
+    QList<PendingRecord> records;
+    for (const auto &completion : m_waiting)
+        if (completion->record)
+            records.append(*completion->record);
+    return records;
+}
+
+QStringList PendingRecords::filesWaiting() const
+{
+    QStringList files;
+    for (const auto &completion : m_waiting)
+        if (completion->results)
+            files.append(completion->results->fileName);
+    return files;
+}
+
+QFuture<void> PendingRecords::runPass(Pass &pass)
+{
+    if (pass.promise)
+        return pass.promise->future();
+    pass.promise = std::make_shared<QPromise<void>>();
+    pass.promise->start();
     // Taken before the pass starts: a pass with nothing to do ends (and lets go of its
     // promise) before startDetached returns.
-    QFuture<void> pass = m_pass->future();
-    startDetached(runPass());
-    return pass;
+    QFuture<void> future = pass.promise->future();
+    startDetached(&pass == &m_records ? recordPass() : filePass());
+    return future;
 }
 
-QCoro::Task<> PendingRecords::runPass()
+QCoro::Task<> PendingRecords::recordPass()
 {
+    const PassGuard guard(m_records.promise);
     m_retryTimer.stop();
-    // The first record that fails ends the pass: the ones behind it wait their turn, so
-    // records reach the store in the order the phones finished.
-    while (!m_waiting.isEmpty() && !m_closed) {
-        const PendingRecord next = m_waiting.first();
-        bool stored = false;
-        try {
-            co_await SqlHelper::createItem(next.manufacturer, next.model, next.iemi, next.sno);
-            stored = true;
-        } catch (const SqlError &error) {
-            reportFailure(error.code(), QString::fromUtf8(error.what()));
-        } catch (const std::exception &error) {
-            reportFailure(kOtherFailure, QString::fromUtf8(error.what()));
-        }
-        if (!stored)
-            break;
-        m_waiting.removeFirst();
-        if (!m_reportedFailures.isEmpty())
-            ++m_storedAfterFailure;
-    }
-    if (m_waiting.isEmpty() && !m_reportedFailures.isEmpty()) {
-        console::line(QStringLiteral("Pending records stored: ") + QString::number(m_storedAfterFailure));
-        m_reportedFailures.clear();
-        m_storedAfterFailure = 0;
-    }
+    // A completion that arrives while the pass waits on the store is taken in the same pass.
+    do {
+        m_records.arrived = false;
+        co_await storeRecords();
+    } while (m_records.arrived && !m_closed);
+    passEnded();
+}
+
+QCoro::Task<> PendingRecords::filePass()
+{
+    const PassGuard guard(m_files.promise);
+    m_retryTimer.stop();
+    do {
+        m_files.arrived = false;
+        co_await writeFiles();
+    } while (m_files.arrived && !m_closed);
+    passEnded();
+}
+
+void PendingRecords::passEnded()
+{
+    m_waiting.removeIf([](const auto &completion) { return !completion->record && !completion->results; });
+    // The next try comes once neither pass runs (the other one may still be under way).
     if (!m_waiting.isEmpty() && !m_closed)
         m_retryTimer.start();
-    const std::shared_ptr<QPromise<void>> pass = std::exchange(m_pass, nullptr);
-    pass->finish();
 }
 
-void PendingRecords::reportFailure(int kind, const QString &error)
+QCoro::Task<> PendingRecords::storeRecords()
 {
-    if (m_reportedFailures.contains(kind))
+    // The first record that fails ends this part of the pass: the ones behind it wait their
+    // turn, so records reach the store in the order the phones finished.
+    // (A copy of the list: the file pass may drop finished completions meanwhile.)
+    const QList<std::shared_ptr<Completion>> waiting = m_waiting;
+    for (const std::shared_ptr<Completion> &completion : waiting) {
+        if (m_closed)
+            break;
+        if (!completion->record)
+            continue;
+        const PendingRecord next = *completion->record;
+        QString failure;
+        try {
+            co_await SqlHelper::createItem(next.manufacturer, next.model, next.iemi, next.sno);
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+        } catch (...) {
+            failure = QStringLiteral("unknown error");
+        }
+        if (failure.isEmpty()) {
+            completion->record.reset();
+            if (completion->recordReported)
+                ++m_storedAfterWaiting;
+            continue;
+        }
+        // Every completion of this round whose record is not stored now hears it once, the
+        // ones waiting behind this record included; a retry adds no line, and one that came
+        // in meanwhile gets its own try first. (At the exit the line for a record not stored
+        // is "Record not stored at exit: ".)
+        for (const auto &other : waiting) {
+            if (m_closed)
+                break;
+            if (other->record && !other->recordReported) {
+                other->recordReported = true;
+                console::line(QStringLiteral("Error creating item: ") + failure);
+            }
+        }
+        break;
+    }
+    const bool recordsWait = std::any_of(m_waiting.cbegin(), m_waiting.cend(),
+                                         [](const auto &completion) { return bool(completion->record); });
+    if (!recordsWait && m_storedAfterWaiting > 0) {
+        console::line(QStringLiteral("Pending records stored: ") + QString::number(m_storedAfterWaiting));
+        m_storedAfterWaiting = 0;
+    }
+}
+
+QCoro::Task<> PendingRecords::writeFiles()
+{
+    // Files of one phone are merged in the order its runs finished: a file waits while an
+    // earlier one of the same name does. Other phones' files are not held up.
+    QSet<QString> held;
+    const QList<std::shared_ptr<Completion>> waiting = m_waiting;
+    for (const std::shared_ptr<Completion> &completion : waiting) {
+        if (m_closed)
+            break;
+        if (!completion->results)
+            continue;
+        const QString path = completion->results->path;
+        if (held.contains(path))
+            continue;
+        const bool written = co_await writeResultsFile(*completion->results, !completion->resultsReported);
+        if (written) {
+            completion->results.reset();
+        } else {
+            completion->resultsReported = true;
+            held.insert(path);
+        }
+    }
+}
+
+void PendingRecords::finishAtExit(std::chrono::milliseconds wait)
+{
+    if (m_closed)
         return;
-    m_reportedFailures.insert(kind);
-    console::line(QStringLiteral("Error creating item: ") + error);
-}
-
-void PendingRecords::reportLost()
-{
-    m_closed = true;
     m_retryTimer.stop();
-    // The results files are on disk already; only these records are lost.
-    for (const PendingRecord &record : std::as_const(m_waiting))
-        console::line(QStringLiteral("Record not stored at exit: ") + describe(record));
+    // Tries under way finish first (a record on the store's worker, a results file being
+    // written); no new try starts.
+    if (passesRunning()) {
+        QEventLoop loop;
+        QTimer limit;
+        limit.setSingleShot(true);
+        connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
+            if (!passesRunning())
+                loop.quit();
+        });
+        poll.start(5);
+        limit.start(int(wait.count()));
+        loop.exec();
+    }
+    m_closed = true;
+    if (passesRunning()) {
+        // Still under way at the limit: a statement that has not committed is kept from
+        // committing, one that has is let finish and heard, so each record is either stored
+        // or named below, never both. A results file being written is let finish.
+        SqlHelper::refuseUncommittedWrites();
+        SqlHelper::waitForWorker(std::chrono::milliseconds(500));
+        QThreadPool::globalInstance()->waitForDone(500);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    m_retryTimer.stop();
+    for (const auto &completion : std::as_const(m_waiting)) {
+        if (completion->record)
+            console::line(QStringLiteral("Record not stored at exit: ") + describe(*completion->record));
+        if (completion->results)
+            console::line(QStringLiteral("Results file not written at exit: ") + describe(*completion->results));
+    }
 }

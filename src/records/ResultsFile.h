@@ -1,9 +1,11 @@
 #pragma once
 
+#include "BoundedJson.h"
 #include "HardwareCheck.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QString>
 #include <optional>
 #include <stdexcept>
@@ -28,7 +30,7 @@ public:
     // A phone's file is a few kilobytes; anything near this is not ours.
     static constexpr qsizetype kMaxFileBytes = 16 * 1024 * 1024;
     // The array around the checks, plus the deepest check a phone may report.
-    static constexpr int kMaxDepth = 1 + 256;
+    static constexpr int kMaxDepth = 1 + boundedjson::kMaxCheckDepth;
 
 #if defined(Q_OS_WIN)
     static constexpr FileNameRules kNativeRules = FileNameRules::Windows;
@@ -62,18 +64,36 @@ public:
     // than kMaxDepth, a NUL byte, invalid JSON, another top level, a non-object element.
     static HardwareCheckList decode(QByteArrayView content);
 
-    // Merges the old file's checks (nullopt when there is no file) with new results:
-    // old names keep their place, new names follow in first-seen order, and every name
-    // holds the last value stored. Throws Error (Content) when the old content does
-    // not decode.
+    // Merges the old file's checks (nullopt or empty when there is no file) with new
+    // results: old names keep their place, new names follow in first-seen order, and every
+    // name holds the last value stored. Linear in the number of names. Throws Error
+    // (Content) when the old content does not decode.
     static QByteArray merge(const std::optional<QByteArray> &oldContent, const HardwareCheckList &results);
 
-    // Reads the whole file; nullopt when it does not exist. Throws Error: Io when it
-    // cannot be read, Content when it is larger than kMaxFileBytes (never read whole).
-    // Blocking: call it on a worker.
+    // Reads the whole file; nullopt when it does not exist or is empty (a 0-byte file holds
+    // no result). Throws Error: Io when it cannot be read, Content when it is larger than
+    // kMaxFileBytes (never read whole). Blocking: call it on a worker.
     static std::optional<QByteArray> read(const QString &path);
 
-    // Replaces the file through a temporary file beside it, so a failure at any point
-    // leaves the old content whole. Throws Error (Io). Blocking: call it on a worker.
+    // Replaces the file only once the new content is whole on disk (see checkedwrite), so a
+    // failure at any point leaves the old content byte for byte. Throws Error (Io).
+    // Blocking: call it on a worker.
     static void write(const QString &path, const QByteArray &content);
+
+    // "logcat_results_<id>.<UTC time>.json" beside path ("logcat_results_<id>.json"), with
+    // "-2", "-3"... after the time when that name is taken: where new results go when the
+    // old file cannot be read.
+    static QString sideFilePath(const QString &path, const QDateTime &utcNow);
+
+    // One update of a results file: read, merge and write, in one blocking job for a worker.
+    struct Update {
+        // Where the results went: path, or a side file when the old file could not be read.
+        QString writtenTo;
+        // Why the old file was left as it was; empty when it was merged.
+        QString oldFileProblem;
+    };
+    // When the old file cannot be read (Io or Content), it stays byte for byte and the
+    // results alone go to sideFilePath(). Throws Error (Io) when nothing could be written;
+    // oldFileProblem is then part of the message.
+    static Update update(const QString &path, const HardwareCheckList &results);
 };

@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
+#include <QMutex>
 #include <QThreadPool>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -51,6 +53,10 @@ QThreadPool &worker()
 // Touched on the worker thread only.
 sqlite3 *s_connection = nullptr;
 QString s_path;
+
+// Once the bench is stopping, no transaction commits any more (see refuseUncommittedWrites).
+QMutex s_commitMutex;
+bool s_refuseCommits = false;
 
 [[noreturn]] void fail(sqlite3 *connection)
 {
@@ -118,6 +124,16 @@ void execute(sqlite3 *connection, const char *sql)
     }
 }
 
+// The commit, unless the bench is stopping: then the transaction is rolled back. Held
+// under the lock, so whoever sets the refusal knows every commit is either done or refused.
+void commit(sqlite3 *connection)
+{
+    const QMutexLocker lock(&s_commitMutex);
+    if (s_refuseCommits)
+        throw SqlError(SQLITE_ABORT, QStringLiteral("not committed: the bench is stopping"));
+    execute(connection, "COMMIT");
+}
+
 // Runs body inside one transaction; any error rolls it back and travels on.
 template <typename Body>
 auto inTransaction(sqlite3 *connection, const char *begin, Body body)
@@ -125,7 +141,7 @@ auto inTransaction(sqlite3 *connection, const char *begin, Body body)
     execute(connection, begin);
     try {
         auto result = body();
-        execute(connection, "COMMIT");
+        commit(connection);
         return result;
     } catch (...) {
         sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -206,10 +222,16 @@ sqlite3 *connection()
     return s_connection;
 }
 
-void closeConnection()
+// A connection that reported damage is closed without the checkpoint SQLite makes at the
+// last close, which would copy the write-ahead log into the damaged file and delete it: the
+// file and its log are to be set aside exactly as they were found.
+void closeConnection(bool damaged = false)
 {
-    if (s_connection)
+    if (s_connection) {
+        if (damaged)
+            sqlite3_db_config(s_connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_close_v2(s_connection);
+    }
     s_connection = nullptr;
     s_path.clear();
 }
@@ -228,8 +250,15 @@ bool isUnreadable(const SqlError &error)
 bool setAside(const QString &path)
 {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    static const QStringList kSideFiles {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+    // A name free for the file and each of its side files.
+    const auto taken = [](const QString &name) {
+        return QFileInfo::exists(name) || std::any_of(kSideFiles.cbegin(), kSideFiles.cend(), [&name](const QString &side) {
+                   return QFileInfo::exists(name + side);
+               });
+    };
     QString kept = path + QStringLiteral(".unreadable-") + stamp;
-    for (int n = 2; QFile::exists(kept); ++n)
+    for (int n = 2; taken(kept); ++n)
         kept = path + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
 
     QList<std::pair<QString, QString>> moved;
@@ -240,8 +269,7 @@ bool setAside(const QString &path)
         return true;
     };
     bool done = true;
-    for (const char *side : {"-journal", "-wal", "-shm"}) {
-        const QString suffix = QString::fromLatin1(side);
+    for (const QString &suffix : kSideFiles) {
         if (QFile::exists(path + suffix) && !move(path + suffix, kept + suffix)) {
             done = false;
             break;
@@ -260,21 +288,31 @@ bool setAside(const QString &path)
 
 // Runs job on the open database. When SQLite finds the file corrupt or not a database
 // (at the open or on any statement), the file is set aside and job runs once more on a
-// fresh one; any other failure, or a file that cannot be moved, reaches the caller.
+// fresh one; any other failure, or a file that cannot be moved, reaches the caller. After
+// any failure the connection is closed, so the next call opens the file afresh: a store that
+// was read-only, full or missing is used again as soon as it has healed (a connection keeps
+// the descriptor and the mode it was opened with).
 template <typename Job>
 auto withDatabase(Job job)
 {
     try {
         return job(connection());
     } catch (const SqlError &error) {
-        if (!isUnreadable(error))
+        if (!isUnreadable(error)) {
+            closeConnection();
             throw;
+        }
         const QString path = s_connection ? s_path : databasePath();
-        closeConnection();
+        closeConnection(true);
         if (!setAside(path))
             throw;
     }
-    return job(connection());
+    try {
+        return job(connection());
+    } catch (const SqlError &) {
+        closeConnection();
+        throw;
+    }
 }
 
 // The record of a phone already stored: the lowest id whose IMEI or serial equals the
@@ -374,6 +412,17 @@ QCoro::Task<int> SqlHelper::deleteItem(qint64 id)
         });
     });
     co_return co_await done;
+}
+
+void SqlHelper::refuseUncommittedWrites()
+{
+    const QMutexLocker lock(&s_commitMutex);
+    s_refuseCommits = true;
+}
+
+bool SqlHelper::waitForWorker(std::chrono::milliseconds timeout)
+{
+    return worker().waitForDone(int(timeout.count()));
 }
 
 QCoro::Task<> SqlHelper::closeForTesting()

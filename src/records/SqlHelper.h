@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+#include <chrono>
 #include <stdexcept>
 
 // A failed statement or open: SQLite's result code and message.
@@ -42,6 +43,13 @@ public:
     static QCoro::Task<QList<DeviceRecord>> getItems();
     // Records deleted, 0 or 1.
     static QCoro::Task<int> deleteItem(qint64 id);
+
+    // The bench is stopping: a transaction that has not committed yet is rolled back and its
+    // operation fails; one that has committed is not touched. Once this returns, every
+    // write is either on disk or will never be. Blocks while a commit is being written.
+    static void refuseUncommittedWrites();
+    // Waits (blocking) at most timeout for the worker to finish what it was given; true when it has.
+    static bool waitForWorker(std::chrono::milliseconds timeout);
 
     // Test seam: closes after the statements already issued; the next one reopens below the current directory.
     static QCoro::Task<> closeForTesting();

@@ -1,5 +1,6 @@
 #include "DeviceReport.h"
 
+#include "CheckedWrite.h"
 #include "Console.h"
 #include "Detached.h"
 #include "OnWorker.h"
@@ -37,15 +38,6 @@ void ensureFolder(const QString &path)
         throw ExportError(QStringLiteral("Cannot create folder ") + QDir::toNativeSeparators(path));
 }
 
-void writeWholeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ExportError(QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw ExportError(QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString());
-}
-
 // The export's file work runs on workers; an ExportError comes back through the future.
 // (Futures are made by these functions, not inside a co_await expression: g++ 12 has
 // mishandled temporaries built inside one.)
@@ -68,9 +60,14 @@ QFuture<report::PdfOutcome> buildPdfInBackground(const report::ReportContent &co
                                            [content] { return report::buildReportPdf(content); });
 }
 
+// The PDF replaces a file of that name only once it is whole on disk (every write, the
+// flush and the sync checked): a full disk leaves the old report as it was.
 QFuture<void> writeInBackground(const QString &path, const QByteArray &bytes)
 {
-    return runOnWorker<void>(*QThreadPool::globalInstance(), [path, bytes] { writeWholeFile(path, bytes); });
+    return runOnWorker<void>(*QThreadPool::globalInstance(), [path, bytes] {
+        if (const QString error = checkedwrite::replaceFile(path, bytes); !error.isEmpty())
+            throw ExportError(QDir::toNativeSeparators(path) + QStringLiteral(": ") + error);
+    });
 }
 
 QVariantMap item(const QString &kind, const QString &text, const QString &icon = {}, int iconSize = 0)

@@ -1,6 +1,7 @@
 #include "ChildProcesses.h"
 #include "Console.h"
 #include "MyAppState.h"
+#include "PendingRecords.h"
 #include "QmlSetup.h"
 #include "SqlHelper.h"
 #include "StopSignals.h"
@@ -29,9 +30,14 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("dellivorn-bench"));
     quitOnStopRequests();
     // However the bench stops, no adb client of its own outlives it and none is destroyed
-    // while it runs; ending them takes milliseconds, the budget bounds a stuck one.
-    QObject::connect(&app, &QCoreApplication::aboutToQuit,
-                     [] { adb::childprocesses::endAll(std::chrono::seconds(1)); });
+    // while it runs; ending them takes milliseconds, the budget bounds a stuck one. Then no
+    // new count can arrive, and the completions already under way get about two seconds to
+    // store their records and write their results files; whatever is still not on disk is
+    // written to the console.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
+        adb::childprocesses::endAll(std::chrono::seconds(1));
+        PendingRecords::instance().finishAtExit(PendingRecords::kExitWait);
+    });
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));

@@ -450,11 +450,11 @@ void TestDeviceCard::recordKeptWhileStoreCannotWrite()
     QCOMPARE(fileText(resultsFileOf(QStringLiteral("card-kept-2"))), QStringLiteral(R"([{"camera":1}])"));
     QVERIFY(second->complete());
 
-    // Many tries later, still the one line.
+    // Many tries later, still one line for each completion.
     QTest::qWait(200);
     QCOMPARE(PendingRecords::instance().waiting().size(), 2);
-    QCOMPARE(eventsStartingWith(QStringLiteral("Error creating item: ")),
-             QStringList{QStringLiteral("Error creating item: SQLite error 14: cannot create the folder ") + folder});
+    const QString failure = QStringLiteral("Error creating item: SQLite error 14: cannot create the folder ") + folder;
+    QCOMPARE(eventsStartingWith(QStringLiteral("Error creating item: ")), (QStringList{failure, failure}));
     QCOMPARE(eventsStartingWith(QStringLiteral("my id : ")),
              (QStringList{QStringLiteral("my id : card-kept-1"), QStringLiteral("my id : card-kept-2")}));
 
@@ -470,7 +470,7 @@ void TestDeviceCard::recordKeptWhileStoreCannotWrite()
     QCOMPARE(stored[1].value(QStringLiteral("sno")).toString(), QStringLiteral("SER-KEPT-2"));
     QCOMPARE(eventsStartingWith(QStringLiteral("Pending records stored: ")),
              QStringList{QStringLiteral("Pending records stored: 2")});
-    QCOMPARE(eventsStartingWith(QStringLiteral("Error creating item: ")).size(), 1);
+    QCOMPARE(eventsStartingWith(QStringLiteral("Error creating item: ")).size(), 2);
 }
 
 // A database file that is not a database is kept under a new name beside a fresh one,

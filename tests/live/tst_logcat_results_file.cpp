@@ -1,10 +1,12 @@
 #include "Console.h"
 #include "LogCat.h"
 #include "ResultsFile.h"
+#include "../records/ScratchMount.h"
 
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
@@ -55,8 +57,11 @@ private slots:
     void createJsonFileWithoutResults();
     void createJsonFileRefusesIdLeavingTheFolder_data();
     void createJsonFileRefusesIdLeavingTheFolder();
+    void sideFileNamesDoNotCollide();
     void resultsNameTakenByAFolder();
     void oversizedOldFileStays();
+    void fullDiskLeavesTheOldFile_data();
+    void fullDiskLeavesTheOldFile();
 
 private:
     std::optional<QTemporaryDir> m_dir;
@@ -85,31 +90,38 @@ void TestLogcatResultsFile::createJsonFile_data()
 {
     QTest::addColumn<QByteArray>("oldContent"); // "<missing>": no file
     QTest::addColumn<QByteArray>("results");
-    QTest::addColumn<QByteArray>("expected");
-    QTest::addColumn<QString>("consoleLine");
+    QTest::addColumn<QByteArray>("expected");    // the results file afterwards
+    QTest::addColumn<QByteArray>("sideContent"); // "": no side file
+    QTest::addColumn<QString>("consoleLine");    // "<side>" stands for the side file's name
 
+    const QString unreadable = QStringLiteral("Error creating/updating JSON file: logcat_results_dev-7.json: "
+                                              "existing file: %1; new results written to <side>");
     QTest::newRow("new file") << QByteArray("<missing>") << QByteArray(R"([{"b":1,"c":-1}])")
-                              << QByteArray(R"([{"b":1},{"c":-1}])")
+                              << QByteArray(R"([{"b":1},{"c":-1}])") << QByteArray()
                               << "JSON file updated: logcat_results_dev-7.json";
     QTest::newRow("merged into the old file")
             << QByteArray(R"([{"a":1},{"b":0}])") << QByteArray(R"([{"b":1,"c":-1}])")
-            << QByteArray(R"([{"a":1},{"b":1},{"c":-1}])")
+            << QByteArray(R"([{"a":1},{"b":1},{"c":-1}])") << QByteArray()
+            << "JSON file updated: logcat_results_dev-7.json";
+    // Left empty by a crash or an older writer on a full disk: it holds no result.
+    QTest::newRow("empty old file is no file")
+            << QByteArray() << QByteArray(R"([{"b":1}])") << QByteArray(R"([{"b":1}])") << QByteArray()
             << "JSON file updated: logcat_results_dev-7.json";
     QTest::newRow("old file not an array stays byte for byte")
             << QByteArray("{\"a\": 1}\n") << QByteArray(R"([{"b":1}])") << QByteArray("{\"a\": 1}\n")
-            << "Error creating/updating JSON file: existing file: not a JSON array";
+            << QByteArray(R"([{"b":1}])") << unreadable.arg("not a JSON array");
     QTest::newRow("old file with a bad element stays byte for byte")
-            << QByteArray("[{\"a\": 1}, \"b\"]") << QByteArray(R"([{"b":1}])")
-            << QByteArray("[{\"a\": 1}, \"b\"]")
-            << "Error creating/updating JSON file: existing file: element 2 is not an object";
+            << QByteArray("[{\"a\": 1}, \"b\"]") << QByteArray(R"([{"b":1},{"c":0}])")
+            << QByteArray("[{\"a\": 1}, \"b\"]") << QByteArray(R"([{"b":1},{"c":0}])")
+            << unreadable.arg("element 2 is not an object");
     const QByteArray deep = "[{\"a\":" + QByteArray(70000, '[') + QByteArray(70000, ']') + "}]";
     QTest::newRow("old file nested 70000 deep stays byte for byte")
-            << deep << QByteArray(R"([{"b":1}])") << deep
-            << "Error creating/updating JSON file: existing file: nested deeper than 257 levels";
+            << deep << QByteArray(R"([{"b":1}])") << deep << QByteArray(R"([{"b":1}])")
+            << unreadable.arg("nested deeper than 257 levels");
     const QByteArray nul = QByteArray(R"([{"a":1}])") + '\0' + QByteArray("garbage");
     QTest::newRow("old file with a NUL byte stays byte for byte")
-            << nul << QByteArray(R"([{"b":1}])") << nul
-            << "Error creating/updating JSON file: existing file: not valid JSON: NUL byte at offset 9";
+            << nul << QByteArray(R"([{"b":1}])") << nul << QByteArray(R"([{"b":1}])")
+            << unreadable.arg("not valid JSON: NUL byte at offset 9");
 }
 
 void TestLogcatResultsFile::createJsonFile()
@@ -117,6 +129,7 @@ void TestLogcatResultsFile::createJsonFile()
     QFETCH(QByteArray, oldContent);
     QFETCH(QByteArray, results);
     QFETCH(QByteArray, expected);
+    QFETCH(QByteArray, sideContent);
     QFETCH(QString, consoleLine);
 
     const QString name = QStringLiteral("logcat_results_dev-7.json");
@@ -127,9 +140,37 @@ void TestLogcatResultsFile::createJsonFile()
     QCoro::waitFor(LogCat::createJsonFile(QStringLiteral("dev-7")));
 
     QCOMPARE(readFile(name), expected);
-    QCOMPARE(g_console, QStringList{consoleLine});
-    // Nothing is left beside the file.
-    QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    QStringList files = QDir().entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    if (sideContent.isEmpty()) {
+        QCOMPARE(g_console, QStringList{consoleLine});
+        // Nothing is left beside the file.
+        QCOMPARE(files, QStringList{name});
+        return;
+    }
+    // The new results are on disk beside the old file, in a file of their own.
+    QCOMPARE(files.size(), 2);
+    files.removeOne(name);
+    const QString side = files.first();
+    QVERIFY2(QRegularExpression(QStringLiteral("^logcat_results_dev-7\\.\\d{8}T\\d{6}Z\\.json$")).match(side).hasMatch(),
+             qPrintable(side));
+    QCOMPARE(readFile(side), sideContent);
+    QCOMPARE(g_console, QStringList{QString(consoleLine).replace(QStringLiteral("<side>"), side)});
+}
+
+void TestLogcatResultsFile::sideFileNamesDoNotCollide()
+{
+    const QString name = QStringLiteral("logcat_results_dev-6.json");
+    writeFile(name, "not json");
+    LogCat::testResults.insert(QStringLiteral("dev-6"), resultsFrom(R"([{"a":1}])"));
+    for (int i = 0; i < 3; ++i)
+        QCoro::waitFor(LogCat::createJsonFile(QStringLiteral("dev-6")));
+    QCOMPARE(readFile(name), QByteArray("not json"));
+    const QStringList files = QDir().entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QCOMPARE(files.size(), 4);
+    for (const QString &file : files)
+        if (file != name)
+            QCOMPARE(readFile(file), QByteArray(R"([{"a":1}])"));
+    QCOMPARE(g_console.size(), 3);
 }
 
 void TestLogcatResultsFile::createJsonFileWithoutResults()
@@ -173,7 +214,8 @@ void TestLogcatResultsFile::createJsonFileRefusesIdLeavingTheFolder()
 
 void TestLogcatResultsFile::resultsNameTakenByAFolder()
 {
-    // The results file's name is taken by a folder: reported, and nothing is written.
+    // The results file's name is taken by a folder: it cannot be read, so it is left alone
+    // and the results go to a side file.
     const QString name = QStringLiteral("logcat_results_dev-8.json");
     QVERIFY(QDir().mkdir(name));
     LogCat::testResults.insert(QStringLiteral("dev-8"), resultsFrom(R"([{"a":1}])"));
@@ -181,10 +223,14 @@ void TestLogcatResultsFile::resultsNameTakenByAFolder()
     QCoro::waitFor(LogCat::createJsonFile(QStringLiteral("dev-8")));
 
     QCOMPARE(g_console.size(), 1);
-    QVERIFY2(g_console.first().startsWith(QLatin1String("Error creating/updating JSON file: ")),
+    QVERIFY2(g_console.first().startsWith(QLatin1String("Error creating/updating JSON file: logcat_results_dev-8.json: ")),
              qPrintable(g_console.first()));
     QVERIFY(QFileInfo(name).isDir());
-    QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList());
+    const QStringList files = QDir().entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(g_console.first().endsWith(QStringLiteral("; new results written to ") + files.first()),
+             qPrintable(g_console.first()));
+    QCOMPARE(readFile(files.first()), QByteArray(R"([{"a":1}])"));
 }
 
 void TestLogcatResultsFile::oversizedOldFileStays()
@@ -198,9 +244,55 @@ void TestLogcatResultsFile::oversizedOldFileStays()
 
     QCoro::waitFor(LogCat::createJsonFile(QStringLiteral("dev-9")));
 
-    QCOMPARE(g_console, QStringList{"Error creating/updating JSON file: existing file: larger than 16777216 bytes"});
+    QCOMPARE(g_console.size(), 1);
+    QVERIFY2(g_console.first().startsWith(QStringLiteral("Error creating/updating JSON file: logcat_results_dev-9.json: "
+                                                         "existing file: larger than 16777216 bytes; new results written to ")),
+             qPrintable(g_console.first()));
     QCOMPARE(QFileInfo(name).size(), ResultsFile::kMaxFileBytes + 1);
-    QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// A full disk: the write of the new content fails, so the file keeps every byte it had,
+// nothing is left beside it, and no success is claimed. Once there is room, it is written.
+void TestLogcatResultsFile::fullDiskLeavesTheOldFile_data()
+{
+    QTest::addColumn<int>("resultCount");
+    // A few bytes (held in a buffer until the close) and more than any buffer.
+    QTest::newRow("small") << 2;
+    QTest::newRow("large") << 4000;
+}
+
+void TestLogcatResultsFile::fullDiskLeavesTheOldFile()
+{
+    QFETCH(int, resultCount);
+    testing::ScratchMount disk;
+    if (!disk.ok())
+        QSKIP(qPrintable(disk.problem()));
+    QVERIFY(QDir::setCurrent(disk.path()));
+    const QString name = QStringLiteral("logcat_results_dev-full.json");
+    const QByteArray old = R"([{"earlier":1},{"wifi":0}])";
+    writeFile(name, old);
+    auto results = std::make_shared<TestResultList>();
+    for (int i = 0; i < resultCount; ++i)
+        results->push_back({{"check" + std::to_string(i), 1}});
+    LogCat::testResults.insert(QStringLiteral("dev-full"), results);
+    QVERIFY(disk.fill());
+
+    QCoro::waitFor(LogCat::createJsonFile(QStringLiteral("dev-full")));
+
+    QCOMPARE(readFile(name), old);
+    QCOMPARE(QDir().entryList(QDir::Files), QStringList{name});
+    QCOMPARE(g_console.size(), 1);
+    QVERIFY2(g_console.first().startsWith(QLatin1String("Error creating/updating JSON file: logcat_results_dev-full.json: ")),
+             qPrintable(g_console.first()));
+
+    disk.freeSpace();
+    g_console.clear();
+    QCoro::waitFor(LogCat::createJsonFile(QStringLiteral("dev-full")));
+    QCOMPARE(g_console, QStringList{"JSON file updated: " + name});
+    const HardwareCheckList written = ResultsFile::decode(readFile(name));
+    QCOMPARE(written.size(), size_t(resultCount + 2));
+    QVERIFY(QDir::setCurrent(m_dir->path()));
 }
 
 QTEST_GUILESS_MAIN(TestLogcatResultsFile)

@@ -149,6 +149,10 @@ private slots:
         file.flush();
         QCOMPARE(ResultsFile::read(path).value_or("<none>"), QByteArray(R"([{"wifi":1}])"));
 
+        // A 0-byte file holds no result: it reads as no file.
+        QVERIFY(file.resize(0));
+        QVERIFY(!ResultsFile::read(path));
+
         // Exactly at the limit is read; one byte more is refused without being read whole.
         QVERIFY(file.resize(ResultsFile::kMaxFileBytes));
         QCOMPARE(ResultsFile::read(path).value_or(QByteArray()).size(), ResultsFile::kMaxFileBytes);
@@ -225,6 +229,13 @@ private slots:
                 << QByteArray(R"([{"cámara":"sí"},{"señal":"✓"}])");
         QTest::newRow("empty old array") << true << QByteArray("[]") << QByteArray(R"([{"a":1}])")
                                          << QByteArray(R"([{"a":1}])");
+        // A 0-byte file holds no result: it is no file.
+        QTest::newRow("empty old file") << true << QByteArray() << QByteArray(R"([{"a":1}])")
+                                        << QByteArray(R"([{"a":1}])");
+        // Names and values that need escaping come out as valid JSON.
+        QTest::newRow("escaped names and values")
+                << true << QByteArray("[{\"a\\\"b\":\"x\\ny\"}]") << QByteArray("[{\"c\\\\d\":\"\\u0001\"}]")
+                << QByteArray("[{\"a\\\"b\":\"x\\ny\"},{\"c\\\\d\":\"\\u0001\"}]");
     }
     void merge()
     {
@@ -236,6 +247,35 @@ private slots:
         QCOMPARE(ResultsFile::merge(old, checksFrom(results)), expected);
     }
 
+    // Many names, each stored several times from the old file and the results: every name
+    // keeps the place it was first seen at and the last value given to it.
+    void mergeManyNamesKeepsPlacesAndLastValues()
+    {
+        constexpr int kNames = 5000;
+        nlohmann::ordered_json old = nlohmann::ordered_json::array();
+        for (int i = 0; i < kNames; ++i)
+            old.push_back({{"n" + std::to_string(i), 0}});
+        for (int i = 0; i < kNames; i += 2)
+            old.push_back({{"n" + std::to_string(i), 1}});
+        HardwareCheckList results;
+        for (int i = kNames + 99; i >= 0; i -= 3)
+            results.push_back({{"n" + std::to_string(i), 2}});
+        const QByteArray oldText = QByteArray::fromStdString(old.dump());
+
+        const HardwareCheckList merged = ResultsFile::decode(ResultsFile::merge(oldText, results));
+
+        QCOMPARE(merged.size(), size_t(kNames + 34));
+        for (int i = 0; i < kNames; ++i) {
+            const std::string name = "n" + std::to_string(i);
+            QCOMPARE(merged[size_t(i)].begin().key(), name);
+            const int expected = (kNames + 99 - i) % 3 == 0 ? 2 : i % 2 == 0 ? 1 : 0;
+            QCOMPARE(merged[size_t(i)].begin().value().get<int>(), expected);
+        }
+        // New names follow in the order the results first gave them.
+        QCOMPARE(merged[size_t(kNames)].begin().key(), "n" + std::to_string(kNames + 99));
+        QCOMPARE(merged.back().begin().key(), "n" + std::to_string(kNames + 99 - 3 * 33));
+    }
+
     // The writer refuses what the reader refuses: both decode with the same function.
     void mergeRefusesBadOldContent_data()
     {
@@ -244,7 +284,6 @@ private slots:
         QTest::newRow("object at top level") << QByteArray(R"({"a":1})") << "not a JSON array";
         QTest::newRow("element not an object") << QByteArray(R"([{"a":1},2])") << "not an object";
         QTest::newRow("invalid JSON") << QByteArray(R"([{"a":1},)") << "not valid JSON";
-        QTest::newRow("empty file") << QByteArray() << "not valid JSON";
         QTest::newRow("invalid UTF-8") << QByteArray("[{\"a\":\"\xff\"}]") << "not valid JSON";
         QTest::newRow("NUL after the array") << QByteArray(R"([{"a":1}])") + '\0' << "NUL byte";
         QTest::newRow("absurdly deep") << QByteArray(100000, '[') + QByteArray(100000, ']') << "nested deeper than";

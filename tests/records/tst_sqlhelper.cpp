@@ -1,4 +1,5 @@
 #include "Console.h"
+#include "ScratchMount.h"
 #include "SqlHelper.h"
 #include "Wait.h"
 
@@ -300,6 +301,178 @@ private slots:
         QVERIFY(consoleLines().isEmpty());
         QCOMPARE(wait(SqlHelper::createItem("Google", "Pixel", "222", "S2")), 2);
         QCOMPARE(column(wait(SqlHelper::getItems()), "sno"), (QStringList {"S1", "S2"}));
+    }
+
+    // A database that is read-only when the store first opens it (a read-only mount, here)
+    // is used again as soon as it can be written: the connection that failed is closed and
+    // the next call opens the file afresh. Nothing is set aside for it.
+    void readOnlyStoreIsUsedOnceWritable()
+    {
+        testing::ScratchMount disk;
+        if (!disk.ok())
+            QSKIP(qPrintable(disk.problem()));
+        QVERIFY(QDir::setCurrent(disk.path()));
+        QCOMPARE(wait(SqlHelper::createItem("samsung", "Galaxy", "111", "S1")), 1);
+        const QString path = wait(SqlHelper::db());
+        wait(SqlHelper::closeForTesting());
+        const QString remounted = disk.setReadOnly(true);
+        QVERIFY2(remounted.isEmpty(), qPrintable(remounted));
+
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                wait(SqlHelper::createItem("Google", "Pixel", "222", "S2"));
+                QFAIL("a read-only store took a record");
+            } catch (const SqlError &error) {
+                QCOMPARE(error.code() & 0xff, SQLITE_READONLY);
+            }
+        }
+        QCOMPARE(disk.setReadOnly(false), QString());
+
+        QCOMPARE(wait(SqlHelper::createItem("Google", "Pixel", "222", "S2")), 2);
+        QCOMPARE(column(wait(SqlHelper::getItems()), "sno"), (QStringList {"S1", "S2"}));
+        QCOMPARE(databaseFiles(QFileInfo(path).absolutePath()), QStringList {"new_databasev2.db"});
+        QVERIFY(consoleLines().isEmpty());
+        wait(SqlHelper::closeForTesting());
+        QVERIFY(QDir::setCurrent(m_dir->path()));
+    }
+
+    // A full disk fails the store; once there is room, the same session stores again.
+    void fullStoreIsUsedOnceThereIsRoom()
+    {
+        testing::ScratchMount disk;
+        if (!disk.ok())
+            QSKIP(qPrintable(disk.problem()));
+        QVERIFY(QDir::setCurrent(disk.path()));
+        QCOMPARE(wait(SqlHelper::createItem("samsung", "Galaxy", "111", "S1")), 1);
+        QVERIFY(disk.fill());
+        // Records big enough to need new pages.
+        const QString big(4000, QLatin1Char('x'));
+        bool failed = false;
+        for (int i = 0; i < 50 && !failed; ++i) {
+            try {
+                wait(SqlHelper::createItem(big, big, QString::number(1000 + i), big + QString::number(i)));
+            } catch (const SqlError &error) {
+                QCOMPARE(error.code() & 0xff, SQLITE_FULL);
+                failed = true;
+            }
+        }
+        QVERIFY(failed);
+        disk.freeSpace();
+        QCOMPARE(wait(SqlHelper::createItem("Google", "Pixel", "222", "S2")) > 1, true);
+        QVERIFY(column(wait(SqlHelper::getItems()), "sno").contains("S2"));
+        QVERIFY(consoleLines().isEmpty());
+        wait(SqlHelper::closeForTesting());
+        QVERIFY(QDir::setCurrent(m_dir->path()));
+    }
+
+    // Setting a damaged database aside fails when a file cannot be renamed (root included):
+    // every file keeps its name and bytes, nothing says "kept as", the call fails, and a
+    // later call sets it aside once the rename is possible.
+    void setAsideThatCannotRenameTouchesNothing_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        // Nothing in the folder can be renamed.
+        QTest::newRow("read-only mount") << "read-only";
+        // The journal is renamed first, then the log refuses: the journal is put back.
+        QTest::newRow("immutable write-ahead log") << "immutable";
+    }
+    void setAsideThatCannotRenameTouchesNothing()
+    {
+        QFETCH(QString, obstacle);
+        testing::ScratchMount disk;
+        QString base = m_dir->path();
+        if (obstacle == QLatin1String("read-only")) {
+            if (!disk.ok())
+                QSKIP(qPrintable(disk.problem()));
+            base = disk.path();
+        }
+        QVERIFY(QDir::setCurrent(base));
+        QVERIFY(QDir().mkpath("databases"));
+        const QString path = QDir::current().absoluteFilePath("databases/new_databasev2.db");
+        const QByteArray damaged = QByteArray("not a database at all\n").repeated(200);
+        writeAll(path, damaged);
+        writeAll(path + "-journal", "journal bytes");
+        writeAll(path + "-wal", "log bytes");
+        const QStringList before = databaseFiles(QFileInfo(path).absolutePath());
+
+        QString undo;
+        if (obstacle == QLatin1String("read-only")) {
+            QCOMPARE(disk.setReadOnly(true), QString());
+        } else {
+            const QString refused = testing::ScratchMount::run("chattr", {"+i", path + "-wal"});
+            if (!refused.isEmpty())
+                QSKIP(qPrintable("this file system has no immutable files: " + refused));
+            QVERIFY2(!QFile::rename(path + "-wal", path + "-moved"), "root renamed an immutable file");
+        }
+
+        try {
+            wait(SqlHelper::createItem("samsung", "Galaxy", "111", "S1"));
+            QFAIL("the store took a record beside a damaged file it could not set aside");
+        } catch (const SqlError &error) {
+            QCOMPARE(error.code() & 0xff, SQLITE_NOTADB);
+        }
+        QCOMPARE(databaseFiles(QFileInfo(path).absolutePath()), before);
+        QCOMPARE(readAll(path), damaged);
+        QCOMPARE(readAll(path + "-journal"), QByteArray("journal bytes"));
+        QCOMPARE(readAll(path + "-wal"), QByteArray("log bytes"));
+        QVERIFY(consoleLines().isEmpty());
+
+        if (obstacle == QLatin1String("read-only"))
+            QCOMPARE(disk.setReadOnly(false), QString());
+        else
+            QCOMPARE(testing::ScratchMount::run("chattr", {"-i", path + "-wal"}), QString());
+        QCOMPARE(wait(SqlHelper::createItem("samsung", "Galaxy", "111", "S1")), 1);
+        const QStringList lines = consoleLines();
+        QCOMPARE(lines.size(), 1);
+        const QString kept = lines.first().section(QStringLiteral("Unreadable database kept as: "), 1);
+        QVERIFY2(kept.startsWith(path + ".unreadable-"), qPrintable(lines.first()));
+        QCOMPARE(readAll(kept), damaged);
+        QCOMPARE(readAll(kept + "-journal"), QByteArray("journal bytes"));
+        QCOMPARE(readAll(kept + "-wal"), QByteArray("log bytes"));
+        wait(SqlHelper::closeForTesting());
+        QVERIFY(QDir::setCurrent(m_dir->path()));
+    }
+
+    // A database in write-ahead-log mode that reports damage is set aside with its log as
+    // found: the close before the move makes no checkpoint (which would fold the log into
+    // the damaged file and delete it).
+    void damagedWalDatabaseKeepsItsLog()
+    {
+        QCOMPARE(wait(SqlHelper::createItem("samsung", "Galaxy", "111", "S1")), 1);
+        const QString path = wait(SqlHelper::db());
+        wait(SqlHelper::closeForTesting());
+        const qint64 pageSize = scalar(path, "PRAGMA page_size");
+        const qint64 rootPage = scalar(path, "SELECT rootpage FROM sqlite_master WHERE name = 'info'");
+
+        // Another program's changes, still in the log: a table of its own.
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other,
+                              "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
+                              "CREATE TABLE other(x); INSERT INTO other VALUES ('only in the log')",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        const QByteArray log = readAll(path + "-wal");
+        QVERIFY(log.size() > 32);
+
+        // The table info's page in the file itself (not in the log) is damaged.
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek((rootPage - 1) * pageSize));
+            QCOMPARE(file.write(QByteArray(int(pageSize), '\xff')), pageSize);
+        }
+        const QByteArray damaged = readAll(path);
+
+        QCOMPARE(wait(SqlHelper::createItem("Google", "Pixel", "222", "S2")), 1);
+        const QStringList lines = consoleLines();
+        QCOMPARE(lines.size(), 1);
+        const QString kept = lines.first().section(QStringLiteral("Unreadable database kept as: "), 1);
+        QVERIFY2(kept.startsWith(path + ".unreadable-"), qPrintable(lines.first()));
+        QCOMPARE(readAll(kept), damaged);
+        QCOMPARE(readAll(kept + "-wal"), log);
     }
 
     void createItemUpdatesInPlace_data()

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+// Replaces a file with new content so that the old content is lost only once the new one
+// is whole on disk. The content goes to a temporary file beside the target; every write,
+// the flush and the sync to disk are checked, and the size on disk is compared with the
+// content's, before the temporary file takes the target's name. Any failure removes the
+// temporary file and leaves the target as it was, byte for byte.
+//
+// QSaveFile::commit() alone is not enough: Qt 6.4's reports success when its final flush
+// failed (a full disk), and ignores a failed sync; it would then rename a short or empty
+// temporary file over the target.
+namespace checkedwrite {
+
+// Gives "" when the file now holds content, otherwise the reason it was not written
+// (the system's error text; the caller adds the file's name). Blocking: call it on a worker.
+QString replaceFile(const QString &path, QByteArrayView content);
+
+} // namespace checkedwrite
