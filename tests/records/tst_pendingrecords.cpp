@@ -329,7 +329,7 @@ private slots:
                 startDetached(SqlHelper::getItems());
         }
         startDetached(PendingRecords::instance().complete(phoneRecord("EXIT"), phoneResults("EXIT", R"([{"camera":1}])")));
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::quit(); });
         QCoreApplication::exec();
     }
 
