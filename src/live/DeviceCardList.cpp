@@ -106,8 +106,9 @@ void DeviceCardList::update(const QList<DeviceProperties> &devices)
 
 // A card whose run is not complete but whose log follower has ended (adb ends every follower
 // when its server goes away, and at once for a phone that is not yet authorised) would wait
-// forever. The follower reads the phone's log buffer again from the start, so a new card
-// rebuilds the progress of the run in course and nothing reported so far is lost.
+// forever. The new card's follower reads the phone's log again from the start of the run the
+// bench launched (or from the start of the log when the phone gave no time), so it rebuilds
+// the progress of the run in course and nothing reported so far is lost.
 bool DeviceCardList::hasLostItsFollower(const DeviceCardState *card)
 {
     const QString id = card->followedId();
