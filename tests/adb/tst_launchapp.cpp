@@ -24,7 +24,12 @@ const QString kStarted =
 // The user's Downloads folder as the desktop names it (a home of the test's own whose
 // user-dirs.dirs renames it, with a blank), so the install command shows where the file is taken from.
 QTemporaryDir s_home;
+#ifdef Q_OS_WIN
+// Windows takes the file from its fixed path, whatever the Downloads folder is.
+QString downloadedApk() { return kWindowsApk; }
+#else
 QString downloadedApk() { return s_home.filePath(QStringLiteral("My Downloads/dellivorn.apk")); }
+#endif
 QString installCommand() { return QStringLiteral("install ") + downloadedApk(); }
 QString installArgv() { return "[-s][" + kSerial + "][install][" + downloadedApk() + "]"; }
 } // namespace

@@ -291,9 +291,43 @@ double numberFile(const std::string &name, double fallback)
     return text ? std::atof(text->c_str()) : fallback;
 }
 
-[[noreturn]] void logcat(const std::string &serial)
+// True for a leading "MM-DD hh:mm:ss.mmm", the stamp of a logcat line.
+bool isLogStamp(const std::string &stamp)
 {
-    if (const auto log = readFile(scenarioFile("logcat\\" + serial + ".log"))) {
+    static const char shape[] = "00-00 00:00:00.000";
+    if (stamp.size() != sizeof shape - 1)
+        return false;
+    for (size_t i = 0; i < stamp.size(); ++i) {
+        const bool digit = stamp[i] >= '0' && stamp[i] <= '9';
+        if (shape[i] == '0' ? !digit : stamp[i] != shape[i])
+            return false;
+    }
+    return true;
+}
+
+// The log from the first line stamped at or after `since` (compared as text, like logcat
+// within one year); lines before it, stamped or not, are left out.
+std::string logSince(const std::string &log, const std::string &since)
+{
+    size_t at = 0;
+    while (at < log.size()) {
+        const size_t end = log.find('\n', at);
+        const std::string stamp = log.substr(at, 18);
+        if (isLogStamp(stamp) && stamp >= since)
+            return log.substr(at);
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return std::string();
+}
+
+[[noreturn]] void logcat(const std::string &serial, const std::optional<std::string> &since)
+{
+    std::optional<std::string> log = readFile(scenarioFile("logcat\\" + serial + ".log"));
+    if (log && since)
+        log = logSince(*log, *since);
+    if (log) {
         const size_t chunk = std::max<size_t>(1, size_t(numberFile("logcat.chunk", 1000)));
         const double delay = numberFile("logcat.delay", 0.02);
         for (size_t at = 0; at < log->size(); at += chunk) {
@@ -354,6 +388,15 @@ int main()
     appendLine("pids.log", std::to_string(GetCurrentProcessId()) + '\t' + invocation + '\n');
 
     const std::string first = args.empty() ? std::string() : args[0];
+    // A wedged phone: every command naming it never answers.
+    if (first == "-s" && args.size() >= 2) {
+        if (const auto wedged = readFile(scenarioFile("wedged.txt"))) {
+            for (const std::string &line : splitLines(*wedged)) {
+                if (line == args[1])
+                    hang();
+            }
+        }
+    }
     if (first == "devices") {
         const std::optional<std::string> code = readFile(scenarioFile("devices.exit"));
         if (code && code->rfind("hang", 0) == 0)
@@ -369,8 +412,12 @@ int main()
             answerCommand(serial, joined(args, 3));
         if (args[2] == "install")
             answerCommand(serial, "install " + joined(args, 3));
-        if (args[2] == "logcat")
-            logcat(serial);
+        if (args[2] == "logcat") {
+            std::optional<std::string> since;
+            if (args.size() >= 5 && args[3] == "-T")
+                since = args[4];
+            logcat(serial, since);
+        }
     }
     writeOut(stderr, "fake adb: unsupported arguments: " + invocation + '\n');
     return 1;
