@@ -200,7 +200,9 @@ QCoro::Task<> HomePageState::_refreshList()
         ids.append(device.serial);
 
         DeviceProperties properties = co_await client->getDeviceDetails(device.serial);
-        if (!self)
+        // A bench that is stopping ended the probe's runs: nothing of this refresh is shown
+        // or launched any more.
+        if (!self || adb::childprocesses::stopping())
             co_return;
         properties.insert(kIdKey, device.serial);
         fresh.append(properties);

@@ -36,6 +36,9 @@ int main(int argc, char *argv[])
     // written to the console.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
         adb::childprocesses::endAll(std::chrono::seconds(1));
+        // The runs just ended resume their callers from the event loop, which has stopped:
+        // deliver those resumptions now, so no flow is left waiting on a process that is gone.
+        QCoreApplication::sendPostedEvents();
         PendingRecords::instance().finishAtExit(PendingRecords::kExitWait);
     });
 
