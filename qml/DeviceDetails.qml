@@ -117,8 +117,10 @@ Page {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         spacing: 8
-        // Rows already built stay while in or near view; the rest are made on demand.
-        cacheBuffer: 400
+        // Rows are made as they scroll into view (a few milliseconds each step), none
+        // ahead: rows made ahead are made between frames, each making a frame of its own,
+        // and a wheel step arriving meanwhile waits a whole frame for its turn.
+        cacheBuffer: 0
         ScrollBar.vertical: ScrollBar {
             objectName: "reportScrollBar"
             // A report of thousands of checks still gets a thumb one can see and grab.

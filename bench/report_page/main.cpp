@@ -169,9 +169,13 @@ int main(int argc, char **argv)
         QMetaObject::invokeMethod(window, "closeReport");
         waitForFrame(window);
         const double closeMs = timer.nsecsElapsed() / 1e6;
+        // The page hands what it held back a second after it closed.
+        QEventLoop pause;
+        QTimer::singleShot(1500, &pause, &QEventLoop::quit);
+        pause.exec();
         settle(engine, window);
         const double after = residentMb();
-        // What the allocator keeps for reuse, handed back: the rest is still in use.
+        // What the allocator still keeps for reuse, handed back: the rest is in use.
         malloc_trim(0);
         const double trimmed = residentMb();
 

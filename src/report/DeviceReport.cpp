@@ -18,7 +18,11 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QThreadPool>
+#include <QTimer>
 #include <stdexcept>
+#if defined(__GLIBC__) || defined(Q_OS_WIN)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -96,6 +100,22 @@ QVariantMap item(const QString &kind, const QString &text, const QString &icon =
     return map;
 }
 
+// Scrolling a report of thousands of checks makes and drops rows of chips by the
+// thousand: the script engine keeps the rows' data until it next collects, and the C
+// library keeps what they freed for the process's own reuse, 15-20 MB after a long
+// report, which a bench left open all day would carry for nothing. Both are handed
+// back when the page closes; it costs a few milliseconds at a moment nobody waits on.
+constexpr std::chrono::milliseconds kReleaseDelay{1000};
+
+void releaseFreeHeap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#elif defined(Q_OS_WIN)
+    _heapmin();
+#endif
+}
+
 } // namespace
 
 DeviceReport::DeviceReport(QObject *parent)
@@ -104,6 +124,23 @@ DeviceReport::DeviceReport(QObject *parent)
     , m_opener([](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
 {
     rebuild();
+}
+
+DeviceReport::~DeviceReport()
+{
+    // The page's items and rows go in this pass and the next few turns of the event
+    // loop; a second later they are all gone.
+    if (QQmlEngine *engine = m_engine.data()) {
+        QTimer::singleShot(kReleaseDelay, engine, [engine] {
+            engine->collectGarbage();
+            releaseFreeHeap();
+        });
+    }
+}
+
+void DeviceReport::classBegin()
+{
+    m_engine = qmlEngine(this);
 }
 
 void DeviceReport::setRecord(const QVariantMap &record)

@@ -5,6 +5,9 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -14,8 +17,9 @@
 
 // The diagnostic report of one stored phone: what the report page shows, and the
 // export of the same report as a one-page PDF in the phone's report folder.
-class DeviceReport : public QObject {
+class DeviceReport : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     // The stored phone (id, manufacturer, model, iemi, sno, createdAt).
     Q_PROPERTY(QVariantMap record READ record WRITE setRecord NOTIFY contentChanged)
     // A HardwareCheckList, or a list of one-member objects when given from QML.
@@ -33,6 +37,11 @@ class DeviceReport : public QObject {
 
 public:
     explicit DeviceReport(QObject *parent = nullptr);
+    // Once the page is gone, what it held is handed back (see the .cpp).
+    ~DeviceReport() override;
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     using FileOpener = std::function<void(const QString &path)>;
     // How the written file is shown; opens it with the system's default application
@@ -84,4 +93,7 @@ private:
     CheckChipRows *m_chipRows;
     bool m_waitingForFileName = false;
     FileOpener m_opener;
+    // The engine that shows the page, kept while it is known: by the time the page is
+    // deleted, it no longer is.
+    QPointer<QQmlEngine> m_engine;
 };
