@@ -99,9 +99,14 @@ QVariantMap item(const QString &kind, const QString &text, const QString &icon =
 } // namespace
 
 DeviceReport::DeviceReport(QObject *parent)
+    : DeviceReport([](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }, parent)
+{
+}
+
+DeviceReport::DeviceReport(FileOpener opener, QObject *parent)
     : QObject(parent)
     , m_chipRows(new CheckChipRows(this))
-    , m_opener([](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
+    , m_opener(std::move(opener))
 {
     rebuild();
 }
