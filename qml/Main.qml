@@ -25,6 +25,9 @@ ApplicationWindow {
         id: pages
         objectName: "pages"
         anchors.fill: parent
-        initialItem: MyHomePage {}
+        // The bench follows the phones from the moment the window is up.
+        initialItem: MyHomePage {
+            Component.onCompleted: homeState.start()
+        }
     }
 }

@@ -8,16 +8,14 @@ import Bench
 Page {
     id: page
 
-    // False builds the page without starting adb.
-    property bool autoStart: true
     readonly property alias homeState: homeState
     // W: the width of the page body.
     readonly property real bodyWidth: width
     readonly property int columns: homeState.columnsForWidth(bodyWidth)
 
+    // Tracking starts when the window says so; the page alone runs no adb.
     HomePageState {
         id: homeState
-        autoStart: page.autoStart
     }
 
     background: Rectangle { color: Theme.background }

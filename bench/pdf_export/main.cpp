@@ -31,10 +31,10 @@ int main(int argc, char *argv[])
     for (int i = 0; i < kChecks; ++i)
         checks.push_back(nlohmann::ordered_json{{"sensor" + std::to_string(i), (i % 4) - 2}});
 
-    DeviceReport report;
+    // The written file is not shown: only the export is measured.
+    DeviceReport report([](const QString &) {});
     report.setRecord(record);
     report.setHardwareChecks(QVariant::fromValue(checks));
-    report.setFileOpener([](const QString &) {});
     QObject::connect(&report, &DeviceReport::saveFileRequested, &report,
                      [&report] { report.acceptSaveDialog(QStringLiteral("/elsewhere/report.pdf")); });
 

@@ -65,7 +65,7 @@ int main(int argc, char *argv[])
     writeFile(scenario.filePath("devices.txt"), listing({"WEDGED", "H1", "H2", "H3"}));
     console::setSink([](const QString &line) { g_lines.append(line); });
 
-    const adb::RunLimits &limits = adb::runLimits();
+    const adb::RunLimits limits;
     std::printf("limits: command %lld ms, suspect %lld ms\n", (long long)limits.command.count(),
                 (long long)limits.suspect.count());
 

@@ -54,7 +54,8 @@ QCoro::Task<QStringList> AdbClient::listDevices()
 
 QCoro::Task<QList<ListedDevice>> AdbClient::listDevicesWithStates()
 {
-    const adb::ProcessResult result = co_await adb::runAdb(devicesArguments(), adb::runLimits().command);
+    const adb::ProcessResult result =
+            co_await adb::runAdb(devicesArguments(), m_health.limits().command, m_health.limits().afterKill);
     if (result.exitCode != 0)
         co_return QList<ListedDevice>();
     co_return adb::parseDeviceListing(result.standardOutput);
@@ -62,8 +63,7 @@ QCoro::Task<QList<ListedDevice>> AdbClient::listDevicesWithStates()
 
 std::chrono::milliseconds PhoneHealth::limitFor(const QString &serial) const
 {
-    const adb::RunLimits &limits = adb::runLimits();
-    return isSuspect(serial) ? std::min(limits.suspect, limits.command) : limits.command;
+    return isSuspect(serial) ? std::min(m_limits.suspect, m_limits.command) : m_limits.command;
 }
 
 void PhoneHealth::noteCommandEnded(const QString &serial, bool timedOut)
@@ -100,7 +100,8 @@ QCoro::Task<QString> AdbClient::probeCommand(ProbeRun &run, QString command)
     if (run.stopped)
         co_return QString();
     const adb::ProcessResult result =
-            co_await adb::runAdb(shellArguments(run.serial, command), m_health.limitFor(run.serial));
+            co_await adb::runAdb(shellArguments(run.serial, command), m_health.limitFor(run.serial),
+                                 m_health.limits().afterKill);
     m_health.noteCommandEnded(run.serial, result.timedOut);
     if (result.timedOut)
         run.stopped = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceProperties.h"
+#include "ProcessRunner.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -22,6 +23,8 @@ struct ListedDevice {
 // and at most one probe of it runs at a time. Pure bookkeeping, no event loop.
 class PhoneHealth {
 public:
+    explicit PhoneHealth(adb::RunLimits limits = {}) : m_limits(limits) {}
+
     bool isSuspect(const QString &serial) const { return m_suspects.contains(serial); }
     // The limit for the next command of this phone.
     std::chrono::milliseconds limitFor(const QString &serial) const;
@@ -31,7 +34,10 @@ public:
     bool beginProbe(const QString &serial);
     void endProbe(const QString &serial);
 
+    const adb::RunLimits &limits() const { return m_limits; }
+
 private:
+    adb::RunLimits m_limits;
     QSet<QString> m_suspects;
     QHash<QString, int> m_probesRunning;
 };
@@ -41,6 +47,8 @@ private:
 // cannot be started.
 class AdbClient {
 public:
+    explicit AdbClient(adb::RunLimits limits = {}) : m_health(limits) {}
+
     // Serials of the devices "adb devices" lists, in its order; [] on a non-zero exit.
     QCoro::Task<QStringList> listDevices();
     // The same listing with the state column beside each serial.

@@ -33,6 +33,8 @@ void adopt(QProcess *process)
     });
 }
 
+// Declared for the tests only (tests/support/ChildProcessesTesting.h): nothing in the
+// application needs to know how many there are.
 int count()
 {
     return int(g_watched.size());

@@ -14,9 +14,6 @@ void add(QProcess *process);
 // Takes over a watched process whose owner has given up waiting for it: it is destroyed once
 // it has finished (or ended by endAll).
 void adopt(QProcess *process);
-// Processes watched now (running or not yet destroyed).
-int count();
-
 // Once the bench is stopping no new adb process is started: a run gives a failed result
 // and a long-running process reports a start failure.
 bool stopping();

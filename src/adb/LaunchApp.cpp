@@ -51,7 +51,7 @@ QCoro::Task<QString> LaunchApp::launchApplication(QString serial)
 {
     // The exit code is not looked at: a phone that refuses prints nothing, so the install is tried.
     const adb::ProcessResult check =
-            co_await adb::runAdb(installedCheckArguments(serial), adb::runLimits().command);
+            co_await adb::runAdb(installedCheckArguments(serial), m_limits.command, m_limits.afterKill);
     if (check.standardOutput.contains(kPackageName)) {
         console::line(QStringLiteral("App is already installed."));
     } else {
@@ -59,7 +59,8 @@ QCoro::Task<QString> LaunchApp::launchApplication(QString serial)
         const QString apkPath = launchapp::companionApkPath(
                 kThisPlatform, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
         const adb::ProcessResult install =
-                co_await adb::runAdb(launchapp::installArguments(serial, apkPath), adb::runLimits().install);
+                co_await adb::runAdb(launchapp::installArguments(serial, apkPath), m_limits.install,
+                                     m_limits.afterKill);
         if (install.exitCode != 0)
             co_return QStringLiteral("Installation failed: ") + install.standardError;
         console::line(QStringLiteral("App installed successfully."));
@@ -67,7 +68,7 @@ QCoro::Task<QString> LaunchApp::launchApplication(QString serial)
 
     console::line(QStringLiteral("Launching app..."));
     const adb::ProcessResult start =
-            co_await adb::runAdb(startArguments(serial), adb::runLimits().command);
+            co_await adb::runAdb(startArguments(serial), m_limits.command, m_limits.afterKill);
     if (start.exitCode != 0)
         co_return QStringLiteral("Launch failed: ") + start.standardError;
     co_return start.standardOutput;

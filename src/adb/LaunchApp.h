@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProcessRunner.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -7,8 +9,13 @@
 // Makes sure the companion test app is on the phone and starts its test screen.
 class LaunchApp {
 public:
+    explicit LaunchApp(adb::RunLimits limits = {}) : m_limits(limits) {}
+
     // A text that says how it went; throws adb::ProcessStartError when adb cannot start.
     QCoro::Task<QString> launchApplication(QString serial);
+
+private:
+    adb::RunLimits m_limits;
 };
 
 namespace launchapp {

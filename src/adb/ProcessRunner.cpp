@@ -10,8 +10,6 @@
 namespace adb {
 namespace {
 
-RunLimits g_runLimits;
-
 enum class RunEnd { Ended, FailedToStart, TimedOut };
 
 // Waits until a started process has ended or failed to start, or until limit has passed
@@ -91,17 +89,8 @@ QString commandText(const QStringList &arguments)
 
 } // namespace
 
-const RunLimits &runLimits()
-{
-    return g_runLimits;
-}
-
-void setRunLimits(const RunLimits &limits)
-{
-    g_runLimits = limits;
-}
-
-QCoro::Task<ProcessResult> runAdb(QStringList arguments, std::chrono::milliseconds limit)
+QCoro::Task<ProcessResult> runAdb(QStringList arguments, std::chrono::milliseconds limit,
+                                  std::chrono::milliseconds afterKill)
 {
     ProcessResult result;
     result.exitCode = -1;
@@ -127,7 +116,6 @@ QCoro::Task<ProcessResult> runAdb(QStringList arguments, std::chrono::millisecon
         process.kill();
         // Killing is only a request to the system; the process is reaped once it has gone.
         // Whatever it printed before is dropped: the run counts as failed, like any other.
-        const std::chrono::milliseconds afterKill = runLimits().afterKill;
         if (afterKill.count() > 0)
             co_await ProcessEnd(process, afterKill);
         if (process.state() != QProcess::NotRunning)

@@ -34,6 +34,7 @@ public:
 
 // How long a run-to-completion adb run may take. A phone that never answers must not hold
 // up the refresh that waits for it, so a run past its limit is ended and counts as failed.
+// The clients that run adb are given these when they are made; the defaults are the bench's.
 struct RunLimits {
     // Probes, the listing, the installed check and "am start": each answers in well under a
     // second on a healthy phone, and the slowest honest case, the first command after the adb
@@ -51,17 +52,15 @@ struct RunLimits {
     // process the system cannot end at once must not hold up the one waiting for the run).
     std::chrono::milliseconds afterKill{std::chrono::seconds(2)};
 };
-const RunLimits &runLimits();
-// Test seam: tests shorten the limits; the application never calls it.
-void setRunLimits(const RunLimits &limits);
 
 // Runs adb to completion without blocking the UI thread. A run past limit is ended, written
 // to the console and gives exit code -1 with empty outputs and timedOut set; should the
-// ended process not be gone within the afterKill limit, it is left to ChildProcesses and the
+// ended process not be gone within afterKill, it is left to ChildProcesses and the
 // run gives its result all the same. A run ended because the bench is stopping gives -1 too,
 // and once it is stopping no run starts: each gives -1 at once.
 // Throws ProcessStartError when adb cannot be started.
-QCoro::Task<ProcessResult> runAdb(QStringList arguments, std::chrono::milliseconds limit);
+QCoro::Task<ProcessResult> runAdb(QStringList arguments, std::chrono::milliseconds limit,
+                                  std::chrono::milliseconds afterKill = RunLimits().afterKill);
 
 // A long-running adb process (track-devices, logcat) whose output arrives in chunks,
 // exactly as the pipe delivers them. Decoding is the reader's business. It has no time limit;
@@ -76,7 +75,6 @@ public:
     // stopping the process is not started and startFailed() follows.
     void start();
     bool isRunning() const;
-    QStringList arguments() const { return m_arguments; }
 
 signals:
     void started();

@@ -25,7 +25,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     int count() const { return int(m_cards.size()); }
-    Q_INVOKABLE DeviceCardState *cardAt(int row) const;
+    DeviceCardState *cardAt(int row) const;
     DeviceCardState *cardFor(const QString &id) const;
     QStringList ids() const;
 

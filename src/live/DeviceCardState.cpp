@@ -91,13 +91,6 @@ DeviceCardState::DeviceCardState(DeviceProperties properties, QObject *parent)
 {
 }
 
-DeviceCardState::~DeviceCardState()
-{
-    // The home page calls dispose() when the device goes away. A state deleted without it
-    // (window closing) leaves the progress stream open; QObject's destructor drops the
-    // two subscriptions, so nothing is done here.
-}
-
 void DeviceCardState::start()
 {
     if (m_started || m_disposed)

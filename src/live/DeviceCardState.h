@@ -47,7 +47,6 @@ class DeviceCardState : public QObject {
 
 public:
     explicit DeviceCardState(DeviceProperties properties, QObject *parent = nullptr);
-    ~DeviceCardState() override;
 
     // The card's initialisation step: starts the follower and subscribes (once).
     void start();

@@ -46,11 +46,14 @@ QCoro::Task<> launchAndReport(std::shared_ptr<LaunchApp> launcher, QString seria
 }
 } // namespace
 
-HomePageState::HomePageState(QObject *parent)
+HomePageState::HomePageState(QObject *parent) : HomePageState(BenchTimings(), parent) {}
+
+HomePageState::HomePageState(const BenchTimings &timings, QObject *parent)
     : QObject(parent),
-      _adbClient(std::make_shared<AdbClient>()),
-      _launchApp(std::make_shared<LaunchApp>()),
-      _devices(new DeviceCardList(this))
+      _adbClient(std::make_shared<AdbClient>(timings.run)),
+      _launchApp(std::make_shared<LaunchApp>(timings.run)),
+      _devices(new DeviceCardList(this)),
+      m_backoff(timings.restarts)
 {
     m_restartTimer.setSingleShot(true);
     connect(&m_restartTimer, &QTimer::timeout, this, &HomePageState::_startTrackingDevices);
@@ -68,31 +71,12 @@ int HomePageState::columnsForWidth(double width)
     return 3;
 }
 
-void HomePageState::setAutoStart(bool autoStart)
-{
-    if (m_autoStart == autoStart)
-        return;
-    m_autoStart = autoStart;
-    emit autoStartChanged();
-}
-
-void HomePageState::componentComplete()
-{
-    if (m_autoStart)
-        start();
-}
-
 void HomePageState::start()
 {
     if (m_started)
         return;
     m_started = true;
     _startTrackingDevices();
-}
-
-void HomePageState::setRestartDelays(int initialMs, int maximumMs)
-{
-    m_backoff = TrackingBackoff(initialMs, maximumMs);
 }
 
 void HomePageState::_startTrackingDevices()

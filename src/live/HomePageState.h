@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AdbClient.h"
+#include "BenchTimings.h"
 #include "DeviceCardList.h"
 #include "LaunchApp.h"
 #include "TrackDevicesFrames.h"
@@ -8,7 +9,6 @@
 
 #include <QCoroTask>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTimer>
@@ -20,23 +20,20 @@ class StreamingProcess;
 
 // The home page's state: follows "adb track-devices", refreshes the device list on every
 // report, launches the companion app on phones that are ready, and keeps one card per phone.
-class HomePageState : public QObject, public QQmlParserStatus {
+// Nothing runs until start(): the application's window starts it.
+class HomePageState : public QObject {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
-    // Test seam: false builds the page without starting adb (the page tests draw it so).
-    Q_PROPERTY(bool autoStart READ autoStart WRITE setAutoStart NOTIFY autoStartChanged)
     Q_PROPERTY(DeviceCardList *devices READ devices CONSTANT)
     Q_PROPERTY(bool hasDevices READ hasDevices NOTIFY devicesChanged)
 
 public:
     explicit HomePageState(QObject *parent = nullptr);
+    explicit HomePageState(const BenchTimings &timings, QObject *parent = nullptr);
     ~HomePageState() override;
 
     // Grid columns for a page body W wide: 1 below 600, 2 below 1200, else 3.
     Q_INVOKABLE static int columnsForWidth(double width);
 
-    bool autoStart() const { return m_autoStart; }
-    void setAutoStart(bool autoStart);
     DeviceCardList *devices() const { return _devices; }
     bool hasDevices() const { return _devices->count() > 0; }
     QSet<QString> launchedDevices() const { return _launchedDevices; }
@@ -44,17 +41,11 @@ public:
     bool refreshRunning() const { return m_refreshRunning; }
 
     // Starts tracking once; later calls do nothing.
-    void start();
-    // Replaces the tracking restart pauses (tests use short ones).
-    void setRestartDelays(int initialMs, int maximumMs);
+    Q_INVOKABLE void start();
     // Asks for a refresh: starts one, or queues one behind the refresh that is running.
     void requestRefresh();
 
-    void classBegin() override {}
-    void componentComplete() override;
-
 signals:
-    void autoStartChanged();
     void devicesChanged();
     // A refresh has replaced the device list.
     void refreshFinished();
@@ -80,7 +71,6 @@ private:
     DeviceCardList *_devices;
     QSet<QString> _launchedDevices;
 
-    bool m_autoStart = true;
     bool m_started = false;
     adb::StreamingProcess *m_tracking = nullptr;
     TrackDevicesFrames m_frames;

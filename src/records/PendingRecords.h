@@ -69,8 +69,6 @@ public:
     QList<PendingRecord> waiting() const;
     // Results files not written yet, oldest first.
     QStringList filesWaiting() const;
-    // Tests shorten the wait between tries.
-    void setRetryInterval(std::chrono::milliseconds interval) { m_retryTimer.setInterval(interval); }
 
     // The bench is stopping (its adb clients already ended): waits, at most about wait in
     // all, for the tries under way, then writes every record not stored as "Record not stored
@@ -81,6 +79,9 @@ public:
     void finishAtExit(std::chrono::milliseconds wait = kExitWait);
 
 private:
+    // The tests' accessor (tests/support) shortens the wait between tries.
+    friend class RecordsTesting;
+
     struct Completion {
         std::optional<PendingRecord> record;  // until stored
         std::optional<PendingResults> results; // until written

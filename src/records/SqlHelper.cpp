@@ -425,7 +425,7 @@ bool SqlHelper::waitForWorker(std::chrono::milliseconds timeout)
     return worker().waitForDone(int(timeout.count()));
 }
 
-QCoro::Task<> SqlHelper::closeForTesting()
+QCoro::Task<> SqlHelper::close()
 {
     QFuture<void> done = runOnWorker<void>(worker(), [] { closeConnection(); });
     co_await done;

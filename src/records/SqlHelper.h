@@ -51,6 +51,9 @@ public:
     // Waits (blocking) at most timeout for the worker to finish what it was given; true when it has.
     static bool waitForWorker(std::chrono::milliseconds timeout);
 
-    // Test seam: closes after the statements already issued; the next one reopens below the current directory.
-    static QCoro::Task<> closeForTesting();
+private:
+    // The tests' accessor (tests/support) moves the store to a fresh folder between cases.
+    friend class RecordsTesting;
+    // Closes after the statements already issued; the next one reopens below the current directory.
+    static QCoro::Task<> close();
 };

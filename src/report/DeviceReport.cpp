@@ -119,9 +119,14 @@ void releaseFreeHeap()
 } // namespace
 
 DeviceReport::DeviceReport(QObject *parent)
+    : DeviceReport([](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }, parent)
+{
+}
+
+DeviceReport::DeviceReport(FileOpener opener, QObject *parent)
     : QObject(parent)
     , m_chipRows(new CheckChipRows(this))
-    , m_opener([](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
+    , m_opener(std::move(opener))
 {
     rebuild();
 }

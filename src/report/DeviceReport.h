@@ -36,23 +36,22 @@ class DeviceReport : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool waitingForFileName READ waitingForFileName NOTIFY waitingForFileNameChanged)
 
 public:
+    // How the written file is shown. The report page opens it with the system's default
+    // application; whoever makes a report without a page (a test, a benchmark) names its own.
+    using FileOpener = std::function<void(const QString &path)>;
+
     explicit DeviceReport(QObject *parent = nullptr);
+    explicit DeviceReport(FileOpener opener, QObject *parent = nullptr);
     // Once the page is gone, what it held is handed back (see the .cpp).
     ~DeviceReport() override;
 
     void classBegin() override;
     void componentComplete() override {}
 
-    using FileOpener = std::function<void(const QString &path)>;
-    // How the written file is shown; opens it with the system's default application
-    // unless replaced (tests replace it).
-    void setFileOpener(FileOpener opener) { m_opener = std::move(opener); }
-
     QVariantMap record() const { return m_record; }
     void setRecord(const QVariantMap &record);
     QVariant hardwareChecks() const { return m_checksValue; }
     void setHardwareChecks(const QVariant &checks);
-    const HardwareCheckList &checkList() const { return m_checks; }
 
     QVariantList items() const { return m_items; }
     CheckChipRows *chipRows() const { return m_chipRows; }

@@ -37,7 +37,7 @@ void answerEnabledPackages(FakeAdb &fake)
 class TestAdbClient : public QObject {
     Q_OBJECT
 private slots:
-    void init() { adbtest::captureConsole(); }
+    void init() { testing::captureConsole(); }
     void cleanup() { console::setSink(nullptr); }
 
     void listDevices();
@@ -134,7 +134,7 @@ void TestAdbClient::probeRunsElevenCommandsInOrder()
         expectedArgv << "[-s][" + kSerial + "][shell][" + command + "]";
     QCOMPARE(fake.argv(), expectedArgv);
 
-    QCOMPARE(adbtest::consoleLines(), (QStringList{"Checking MDM Status...", "Device Owner: Found",
+    QCOMPARE(testing::consoleLines(), (QStringList{"Checking MDM Status...", "Device Owner: Found",
                                                    "Active Admins: Not Found", "Managed Profiles: Not Found"}));
 }
 
@@ -156,7 +156,7 @@ void TestAdbClient::refusingPhone()
     };
     QCOMPARE(properties.entries(), expected);
     QCOMPARE(fake.invocations().size(), 11);
-    QCOMPARE(adbtest::consoleLines(), (QStringList{"Checking MDM Status...", "Device Owner: Not Found",
+    QCOMPARE(testing::consoleLines(), (QStringList{"Checking MDM Status...", "Device Owner: Not Found",
                                                    "Active Admins: Not Found", "Managed Profiles: Not Found"}));
 }
 
@@ -164,14 +164,14 @@ void TestAdbClient::refusingPhone()
 // "", and the phone is not asked the rest: it gets what a refusing phone gets for them.
 void TestAdbClient::phoneThatNeverAnswersOneProbe()
 {
-    adbtest::ShortRunLimits limits(std::chrono::milliseconds(300), std::chrono::milliseconds(300));
+    const adb::RunLimits limits = adbtest::shortLimits(std::chrono::milliseconds(300), std::chrono::milliseconds(300));
     FakeAdb fake;
     fake.hang(kSerial, QStringLiteral("dumpsys battery | grep level"));
     fake.answer(kSerial, QStringLiteral("getprop ro.product.model"), 0, QStringLiteral("Pixel 7\n"));
     fake.answer(kSerial, QStringLiteral("cat /proc/meminfo | grep MemTotal"), 0,
                 QStringLiteral("MemTotal:        7811891 kB\n"));
 
-    AdbClient client;
+    AdbClient client(limits);
     const DeviceProperties properties = runSync(client.getDeviceDetails(kSerial));
 
     QCOMPARE(properties.value(QStringLiteral("model")), QStringLiteral("Pixel 7"));
@@ -179,7 +179,7 @@ void TestAdbClient::phoneThatNeverAnswersOneProbe()
     QCOMPARE(properties.value(QStringLiteral("ram")), QStringLiteral("Unknown"));
     QCOMPARE(properties.value(QStringLiteral("rom")), QStringLiteral("Unknown"));
     QCOMPARE(fake.invocations().size(), 9);
-    QCOMPARE(adbtest::consoleLines().filter(QStringLiteral("timed out")),
+    QCOMPARE(testing::consoleLines().filter(QStringLiteral("timed out")),
              QStringList{"ADB command timed out after 0.3 s: adb -s " + kSerial
                          + " shell dumpsys battery | grep level"});
     QVERIFY(client.health().isSuspect(kSerial));
@@ -193,12 +193,11 @@ void TestAdbClient::wedgedPhoneCostsOneCommand()
     adb::RunLimits shortLimits;
     shortLimits.command = std::chrono::milliseconds(800);
     shortLimits.suspect = std::chrono::milliseconds(200);
-    adbtest::ShortRunLimits limits(shortLimits);
     FakeAdb fake;
     answerEnabledPackages(fake);
     fake.wedge({kSerial});
 
-    AdbClient client;
+    AdbClient client(shortLimits);
     const DeviceProperties first = runSync(client.getDeviceDetails(kSerial));
     const QList<std::pair<QString, QString>> refused = {
         {"model", ""}, {"manufacturer", ""}, {"androidVersion", ""}, {"serialNumber", ""},
@@ -207,16 +206,16 @@ void TestAdbClient::wedgedPhoneCostsOneCommand()
     };
     QCOMPARE(first.entries(), refused);
     QCOMPARE(fake.invocations(), QStringList{"-s " + kSerial + " shell " + kProbeCommands.first()});
-    QCOMPARE(adbtest::consoleLines(),
+    QCOMPARE(testing::consoleLines(),
              (QStringList{"ADB command timed out after 0.8 s: adb -s " + kSerial + " shell " + kProbeCommands.first(),
                           "Checking MDM Status...", "Device Owner: Not Found", "Active Admins: Not Found",
                           "Managed Profiles: Not Found"}));
     QVERIFY(client.health().isSuspect(kSerial));
 
-    adbtest::consoleLines().clear();
+    testing::clearConsoleLines();
     QCOMPARE(runSync(client.getDeviceDetails(kSerial)).entries(), refused);
     QCOMPARE(fake.invocations().size(), 2);
-    QCOMPARE(adbtest::consoleLines().first(),
+    QCOMPARE(testing::consoleLines().first(),
              "ADB command timed out after 0.2 s: adb -s " + kSerial + " shell " + kProbeCommands.first());
     // Another phone is not touched by it.
     QVERIFY(!client.health().isSuspect(QStringLiteral("OTHER")));
@@ -230,11 +229,10 @@ void TestAdbClient::suspectPhoneHealsWhenItAnswers()
     adb::RunLimits shortLimits;
     shortLimits.command = std::chrono::milliseconds(800);
     shortLimits.suspect = std::chrono::milliseconds(200);
-    adbtest::ShortRunLimits limits(shortLimits);
     FakeAdb fake;
     fake.answer(kSerial, kProbeCommands.first(), 0, QStringLiteral("Pixel 7\n"));
     fake.wedge({kSerial});
-    AdbClient client;
+    AdbClient client(shortLimits);
     runSync(client.getDeviceDetails(kSerial));
     QVERIFY(client.health().isSuspect(kSerial));
     QCOMPARE(client.health().limitFor(kSerial), std::chrono::milliseconds(200));
@@ -254,10 +252,9 @@ void TestAdbClient::oneProbeOfASuspectPhoneAtATime()
     adb::RunLimits shortLimits;
     shortLimits.command = std::chrono::milliseconds(400);
     shortLimits.suspect = std::chrono::milliseconds(400);
-    adbtest::ShortRunLimits limits(shortLimits);
     FakeAdb fake;
     fake.wedge({kSerial});
-    AdbClient client;
+    AdbClient client(shortLimits);
     runSync(client.getDeviceDetails(kSerial));
     QCOMPARE(fake.invocations().size(), 1);
 
@@ -282,13 +279,13 @@ void TestAdbClient::oneProbeOfASuspectPhoneAtATime()
 
 void TestAdbClient::listingThatNeverAnswers()
 {
-    adbtest::ShortRunLimits limits(std::chrono::milliseconds(200), std::chrono::milliseconds(200));
+    const adb::RunLimits limits = adbtest::shortLimits(std::chrono::milliseconds(200), std::chrono::milliseconds(200));
     FakeAdb fake;
     fake.write(QStringLiteral("devices.txt"), "List of devices attached\nR58N\tdevice\n\n");
     fake.write(QStringLiteral("devices.exit"), "hang");
-    AdbClient client;
+    AdbClient client(limits);
     QCOMPARE(runSync(client.listDevices()), QStringList());
-    QCOMPARE(adbtest::consoleLines(), QStringList{"ADB command timed out after 0.2 s: adb devices"});
+    QCOMPARE(testing::consoleLines(), QStringList{"ADB command timed out after 0.2 s: adb devices"});
 }
 
 void TestAdbClient::mdmStatus_data()
@@ -331,7 +328,7 @@ void TestAdbClient::mdmStatus()
 
     AdbClient client;
     QCOMPARE(runSync(client.checkMdmStatus(kSerial)), expected);
-    QCOMPARE(adbtest::consoleLines(), lines);
+    QCOMPARE(testing::consoleLines(), lines);
     // All three checks run, whatever the first ones found.
     QCOMPARE(fake.invocations().size(), 3);
 }
@@ -343,7 +340,7 @@ void TestAdbClient::adbMissingThrows()
     QVERIFY_THROWS_EXCEPTION(adb::ProcessStartError, runSync(client.listDevices()));
     QVERIFY_THROWS_EXCEPTION(adb::ProcessStartError, runSync(client.executeShellCommand(kSerial, "getprop")));
     QVERIFY_THROWS_EXCEPTION(adb::ProcessStartError, runSync(client.getDeviceDetails(kSerial)));
-    QVERIFY(adbtest::consoleLines().isEmpty());
+    QVERIFY(testing::consoleLines().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestAdbClient)

@@ -17,7 +17,7 @@ class TestChildProcesses : public QObject {
 private slots:
     void init()
     {
-        adbtest::captureConsole();
+        testing::captureConsole();
         QTest::failOnWarning(QRegularExpression(QStringLiteral("Destroyed while process")));
     }
     void cleanup() { console::setSink(nullptr); }
@@ -75,7 +75,7 @@ void TestChildProcesses::stoppingEndsEveryClientAndStartsNoMore()
     QTRY_COMPARE_WITH_TIMEOUT(refused.count(), 1, 15000);
     QCOMPARE(refused.at(0).at(0).toString(), QStringLiteral("The bench is stopping"));
     QCOMPARE(fake.pids().size(), 3);
-    QVERIFY(adbtest::consoleLines().isEmpty());
+    QVERIFY(testing::consoleLines().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestChildProcesses)

@@ -38,7 +38,7 @@ class TestLaunchApp : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void init() { adbtest::captureConsole(); }
+    void init() { testing::captureConsole(); }
     void cleanup() { console::setSink(nullptr); }
 
     void apkPathPerPlatform_data();
@@ -148,7 +148,7 @@ void TestLaunchApp::launch()
 
     LaunchApp launcher;
     QCOMPARE(runSync(launcher.launchApplication(kSerial)), result);
-    QCOMPARE(adbtest::consoleLines(), lines);
+    QCOMPARE(testing::consoleLines(), lines);
     QCOMPARE(fake.argv(), argv);
 }
 
@@ -179,16 +179,16 @@ void TestLaunchApp::stepPastItsLimit()
     QFETCH(bool, installed);
     QFETCH(QString, result);
     QFETCH(QStringList, lines);
-    adbtest::ShortRunLimits limits(std::chrono::milliseconds(200), std::chrono::milliseconds(400));
+    const adb::RunLimits limits = adbtest::shortLimits(std::chrono::milliseconds(200), std::chrono::milliseconds(400));
     FakeAdb fake;
     fake.hang(kSerial, hangs); // the first matching answer wins
     fake.answer(kSerial, kCheck, 0, installed ? QStringLiteral("package:com.orbelquantex.dellivorn\n") : QString());
     fake.answer(kSerial, installCommand(), 0, QStringLiteral("Success\n"));
     fake.answer(kSerial, kStart, 0, kStarted);
 
-    LaunchApp launcher;
+    LaunchApp launcher(limits);
     QCOMPARE(runSync(launcher.launchApplication(kSerial)), result);
-    QCOMPARE(adbtest::consoleLines(), lines);
+    QCOMPARE(testing::consoleLines(), lines);
 }
 
 void TestLaunchApp::adbMissingThrows()
@@ -196,7 +196,7 @@ void TestLaunchApp::adbMissingThrows()
     adbtest::NoAdbOnPath noAdb;
     LaunchApp launcher;
     QVERIFY_THROWS_EXCEPTION(adb::ProcessStartError, runSync(launcher.launchApplication(kSerial)));
-    QVERIFY(adbtest::consoleLines().isEmpty());
+    QVERIFY(testing::consoleLines().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestLaunchApp)

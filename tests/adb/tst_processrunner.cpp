@@ -1,5 +1,6 @@
 #include "AdbTestSupport.h"
 #include "ChildProcesses.h"
+#include "ChildProcessesTesting.h"
 #include "ProcessRunner.h"
 
 #include <QRegularExpression>
@@ -16,7 +17,7 @@ class TestProcessRunner : public QObject {
 private slots:
     void init()
     {
-        adbtest::captureConsole();
+        testing::captureConsole();
         // A process object destroyed while its process runs would leave that process behind.
         QTest::failOnWarning(QRegularExpression(QStringLiteral("Destroyed while process")));
     }
@@ -54,13 +55,13 @@ void TestProcessRunner::runToCompletionGivesExitCodeAndBothOutputs()
 
     QStringList args;
     args << "-s" << "R58N" << "shell" << "echo it";
-    const adb::ProcessResult result = runSync(adb::runAdb(args, adb::runLimits().command));
+    const adb::ProcessResult result = runSync(adb::runAdb(args, adb::RunLimits().command));
 
     QCOMPARE(result.exitCode, exitCode);
     QCOMPARE(result.standardOutput, out);
     QCOMPARE(result.standardError, err);
     QCOMPARE(fake.argv(), QStringList{QStringLiteral("[-s][R58N][shell][echo it]")});
-    QVERIFY(adbtest::consoleLines().isEmpty());
+    QVERIFY(testing::consoleLines().isEmpty());
 }
 
 void TestProcessRunner::runPastItsLimitIsEndedAndFails_data()
@@ -90,7 +91,7 @@ void TestProcessRunner::runPastItsLimitIsEndedAndFails()
     QVERIFY(result.timedOut);
     QCOMPARE(result.standardOutput, QString());
     QCOMPARE(result.standardError, QString());
-    QCOMPARE(adbtest::consoleLines(), QStringList{line});
+    QCOMPARE(testing::consoleLines(), QStringList{line});
     const QList<qint64> pids = fake.pids();
     QCOMPARE(pids.size(), 1);
     QVERIFY(adbtest::processGone(pids.first()));
@@ -103,13 +104,10 @@ void TestProcessRunner::runPastItsLimitIsEndedAndFails()
 // it, since an ended process is only seen to be gone later, by the event loop.)
 void TestProcessRunner::endedRunNotGoneAtOnceIsLeftToChildProcesses()
 {
-    adb::RunLimits limits;
-    limits.afterKill = 0ms;
-    adbtest::ShortRunLimits shortLimits(limits);
     FakeAdb fake;
     fake.write(QStringLiteral("devices.exit"), "hang");
 
-    const adb::ProcessResult result = runSync(adb::runAdb({QStringLiteral("devices")}, 200ms));
+    const adb::ProcessResult result = runSync(adb::runAdb({QStringLiteral("devices")}, 200ms, 0ms));
 
     QCOMPARE(result.exitCode, -1);
     QVERIFY(result.timedOut);

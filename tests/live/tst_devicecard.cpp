@@ -4,6 +4,7 @@
 #include "MyAppState.h"
 #include "PendingRecords.h"
 #include "QmlSetup.h"
+#include "RecordsTesting.h"
 #include "SqlHelper.h"
 
 #include <QCoroTask>
@@ -424,7 +425,7 @@ std::unique_ptr<DeviceCardState> completeCard(const DeviceProperties &properties
 // stored in order once the folder can be made, with one error line for all the tries.
 void TestDeviceCard::recordKeptWhileStoreCannotWrite()
 {
-    PendingRecords::instance().setRetryInterval(std::chrono::milliseconds(20));
+    RecordsTesting::setRetryInterval(std::chrono::milliseconds(20));
     QVERIFY(PendingRecords::instance().waiting().isEmpty());
 
     // The database folder's name is taken by a plain file, so the store cannot open.
@@ -432,7 +433,7 @@ void TestDeviceCard::recordKeptWhileStoreCannotWrite()
     QFile blocker(m_blockedDir.filePath(SqlHelper::kDatabaseFolder));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QCoro::waitFor(SqlHelper::closeForTesting());
+    QCoro::waitFor(RecordsTesting::closeStore());
     QVERIFY(QDir::setCurrent(m_blockedDir.path()));
     const QString folder = QDir::current().absoluteFilePath(SqlHelper::kDatabaseFolder);
 
@@ -461,9 +462,9 @@ void TestDeviceCard::recordKeptWhileStoreCannotWrite()
     QVERIFY(QFile::remove(folder));
     QTRY_VERIFY_WITH_TIMEOUT(PendingRecords::instance().waiting().isEmpty(), 10000);
     const QList<DeviceRecord> stored = QCoro::waitFor(SqlHelper::getItems());
-    QCoro::waitFor(SqlHelper::closeForTesting());
+    QCoro::waitFor(RecordsTesting::closeStore());
     QVERIFY(QDir::setCurrent(m_workDir.path()));
-    PendingRecords::instance().setRetryInterval(PendingRecords::kRetryInterval);
+    RecordsTesting::setRetryInterval(PendingRecords::kRetryInterval);
 
     QCOMPARE(stored.size(), 2);
     QCOMPARE(stored[0].value(QStringLiteral("sno")).toString(), QStringLiteral("SER-KEPT-1"));
@@ -487,7 +488,7 @@ void TestDeviceCard::unreadableDatabaseKeptAndReplaced()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(garbage), garbage.size());
     }
-    QCoro::waitFor(SqlHelper::closeForTesting());
+    QCoro::waitFor(RecordsTesting::closeStore());
     QVERIFY(QDir::setCurrent(m_unreadableDir.path()));
 
     std::unique_ptr<DeviceCardState> state =
@@ -496,7 +497,7 @@ void TestDeviceCard::unreadableDatabaseKeptAndReplaced()
     QVERIFY(state);
     const QList<DeviceRecord> stored = QCoro::waitFor(SqlHelper::getItems());
     const QString resultsFile = fileText(resultsFileOf(QStringLiteral("card-unreadable")));
-    QCoro::waitFor(SqlHelper::closeForTesting());
+    QCoro::waitFor(RecordsTesting::closeStore());
     QVERIFY(QDir::setCurrent(m_workDir.path()));
 
     const QStringList kept = eventsStartingWith(QStringLiteral("Unreadable database kept as: "));
@@ -638,12 +639,12 @@ void TestDeviceCard::viewDrawsCardState()
 // console names the record so nobody has to guess what is missing.
 void TestDeviceCard::recordsStillWaitingAreNamedAtExit()
 {
-    PendingRecords::instance().setRetryInterval(std::chrono::milliseconds(20));
+    RecordsTesting::setRetryInterval(std::chrono::milliseconds(20));
     QVERIFY(m_lostDir.isValid());
     QFile blocker(m_lostDir.filePath(SqlHelper::kDatabaseFolder));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QCoro::waitFor(SqlHelper::closeForTesting());
+    QCoro::waitFor(RecordsTesting::closeStore());
     QVERIFY(QDir::setCurrent(m_lostDir.path()));
 
     DeviceProperties properties = phone(QStringLiteral("card-lost"), QStringLiteral("447"), QStringLiteral("SER-LOST"));
@@ -661,11 +662,11 @@ void TestDeviceCard::recordsStillWaitingAreNamedAtExit()
 
     // No try after that, even once the store could take it. (A try already handed to the
     // store's worker ends first: its statement runs before the close.)
-    QCoro::waitFor(SqlHelper::closeForTesting());
+    QCoro::waitFor(RecordsTesting::closeStore());
     QVERIFY(QFile::remove(blocker.fileName()));
     QTest::qWait(100);
     QCOMPARE(PendingRecords::instance().waiting().size(), 1);
-    QCoro::waitFor(SqlHelper::closeForTesting());
+    QCoro::waitFor(RecordsTesting::closeStore());
     QVERIFY(QDir::setCurrent(m_workDir.path()));
 }
 

@@ -1,4 +1,4 @@
-#include "../adb/AdbTestSupport.h"
+#include "AdbTestSupport.h"
 #include "DeviceCardList.h"
 #include "LogCat.h"
 

@@ -1,4 +1,4 @@
-#include "../adb/AdbTestSupport.h"
+#include "AdbTestSupport.h"
 #include "HomePageState.h"
 #include "LogCat.h"
 #include "ProbeParsing.h"
@@ -9,7 +9,7 @@
 #include <QTest>
 #include <csignal>
 
-using adbtest::consoleLines;
+using testing::consoleLines;
 
 namespace {
 
@@ -37,7 +37,7 @@ QStringList launches()
 // The fake adb with a phone listing that the test changes while the page tracks it.
 class Bench {
 public:
-    Bench()
+    explicit Bench(const adb::RunLimits &limits = adb::RunLimits()) : state(timings(limits))
     {
         adb.answer(QStringLiteral("*"), QStringLiteral("pm list packages com.orbelquantex.dellivorn"), 0,
                    QStringLiteral("package:com.orbelquantex.dellivorn\n"));
@@ -45,7 +45,6 @@ public:
                    QStringLiteral("am start -n com.orbelquantex.dellivorn/com.orbelquantex.dellivorn.ui.activity.StartTest"),
                    0, QStringLiteral("Starting: Intent"));
         list({});
-        state.setRestartDelays(50, 400);
     }
     ~Bench()
     {
@@ -63,6 +62,15 @@ public:
     }
     int invocationsOf(const QString &arguments) const { return int(adb.invocations().count(arguments)); }
 
+    // Short restart pauses, so a tracker that ended is back at once.
+    static BenchTimings timings(const adb::RunLimits &limits)
+    {
+        BenchTimings timings;
+        timings.run = limits;
+        timings.restarts = TrackingBackoff(50, 400);
+        return timings;
+    }
+
     adbtest::FakeAdb adb;
     HomePageState state;
 };
@@ -73,7 +81,7 @@ class TestHomePage : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { adbtest::captureConsole(); }
+    void init() { testing::captureConsole(); }
     void cleanup() { console::setSink(nullptr); }
 
     void columnsForWidth_data()
@@ -172,8 +180,7 @@ private slots:
     // the probe gives "", the refresh ends, and a phone plugged in later is served.
     void probeThatNeverAnswersDoesNotStopTheBench()
     {
-        adbtest::ShortRunLimits limits(std::chrono::milliseconds(300), std::chrono::milliseconds(300));
-        Bench bench;
+        Bench bench(adbtest::shortLimits(std::chrono::milliseconds(300), std::chrono::milliseconds(300)));
         const QString battery = QStringLiteral("dumpsys battery | grep level");
         bench.adb.hang(QStringLiteral("SER1"), battery);
         bench.adb.answer(QStringLiteral("*"), battery, 0, QStringLiteral("  level: 85\n"));
@@ -208,8 +215,7 @@ private slots:
         shortLimits.command = std::chrono::milliseconds(1500);
         shortLimits.install = std::chrono::milliseconds(1500);
         shortLimits.suspect = std::chrono::milliseconds(300);
-        adbtest::ShortRunLimits limits(shortLimits);
-        Bench bench;
+        Bench bench(shortLimits);
         bench.adb.wedge({"WEDGED"});
         bench.list({"WEDGED\tdevice", "H1\tdevice", "H2\tdevice", "H3\tdevice"});
         bench.state.start();
@@ -396,8 +402,9 @@ private slots:
     void missingAdbIsRetriedWithGrowingPauses()
     {
         adbtest::NoAdbOnPath noAdb;
-        HomePageState state;
-        state.setRestartDelays(20, 80);
+        BenchTimings timings;
+        timings.restarts = TrackingBackoff(20, 80);
+        HomePageState state(timings);
         QSignalSpy stopped(&state, &HomePageState::trackingStopped);
         state.start();
         QTRY_VERIFY_WITH_TIMEOUT(stopped.count() >= 4, kWaitMs);

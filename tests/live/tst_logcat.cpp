@@ -1,5 +1,7 @@
 #include "Console.h"
+#include "ConsoleCapture.h"
 #include "LogCat.h"
+#include "TestFiles.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -18,24 +20,10 @@ using Counts = QList<int>;
 
 namespace {
 
-QStringList g_console;
-void capture(const QString &line)
-{
-    g_console << line;
-}
+using testing::consoleLines;
+using testing::readFile;
+using testing::writeFile;
 
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // Collects what one listener hears on a progress channel, in order.
 struct Listener {
@@ -86,8 +74,7 @@ void TestLogcat::initTestCase()
 
 void TestLogcat::init()
 {
-    g_console.clear();
-    console::setSink(capture);
+    testing::captureConsole();
     m_scenario.emplace();
     QVERIFY(m_scenario->isValid());
     QVERIFY(QDir(m_scenario->path()).mkdir(QStringLiteral("logcat")));
@@ -98,7 +85,7 @@ void TestLogcat::init()
 void TestLogcat::cleanup()
 {
     // Let every follower this test started end before the next test begins.
-    writeFile(m_scenario->filePath(QStringLiteral("logcat.stop")), "");
+    QVERIFY(writeFile(m_scenario->filePath(QStringLiteral("logcat.stop")), ""));
     QTRY_COMPARE_WITH_TIMEOUT(LogCat::runningFollowers(), 0, 10000);
     console::setSink(nullptr);
     qputenv("PATH", m_path);
@@ -201,10 +188,10 @@ void TestLogcat::followerReachesCompletion()
     const QString id = QStringLiteral("R58N12ABCDE");
     QVERIFY(QFile::copy(QStringLiteral(TEST_FIXTURES_DIR "/logcat/session.log"),
                         m_scenario->filePath("logcat/" + id + ".log")));
-    writeFile(m_scenario->filePath("logcat.chunk"), QByteArray::number(chunk));
-    writeFile(m_scenario->filePath("logcat.delay"), delay.toLatin1());
-    writeFile(m_scenario->filePath("devices.txt"),
-              "List of devices attached\n" + id.toLatin1() + "\tdevice\n\n");
+    QVERIFY(writeFile(m_scenario->filePath("logcat.chunk"), QByteArray::number(chunk)));
+    QVERIFY(writeFile(m_scenario->filePath("logcat.delay"), delay.toLatin1()));
+    QVERIFY(writeFile(m_scenario->filePath("devices.txt"),
+                      "List of devices attached\n" + id.toLatin1() + "\tdevice\n\n"));
 
     LogCat::startLogCat(id);
     Listener card(LogCat::getProgressStream(id));
@@ -217,19 +204,20 @@ void TestLogcat::followerReachesCompletion()
         expected << QString::number(c);
     QCOMPARE(card.heard, expected);
     QCOMPARE(readFile(m_scenario->filePath("invocations.log")), "-s " + id.toLatin1() + " logcat\n");
-    QCOMPARE(g_console.first(), "debug:logcat " + id);
-    QVERIFY(g_console.size() > 1);
-    for (const QString &line : g_console.mid(1))
+    QCOMPARE(consoleLines().first(), "debug:logcat " + id);
+    QVERIFY(consoleLines().size() > 1);
+    for (const QString &line : consoleLines().mid(1))
         QVERIFY2(line.startsWith(QLatin1String("test results:[")), qPrintable(line));
     QCOMPARE(LogCat::testResults.value(id)->size(), size_t(22));
     QCOMPARE(LogCat::runningFollowers(), 1);
 
     LogCat::stopLogCat(id);
-    g_console.clear();
+    testing::clearConsoleLines();
     QCoro::waitFor(LogCat::createJsonFile(id));
     // The follower may still be handing over the rest of the log meanwhile.
-    g_console.removeIf([](const QString &line) { return line.startsWith(QLatin1String("test results:")); });
-    QCOMPARE(g_console, QStringList{"JSON file updated: logcat_results_" + id + ".json"});
+    QStringList lines = consoleLines();
+    lines.removeIf([](const QString &line) { return line.startsWith(QLatin1String("test results:")); });
+    QCOMPARE(lines, QStringList{"JSON file updated: logcat_results_" + id + ".json"});
     // The earlier run's wifi check keeps its first place and takes the newer value.
     QCOMPARE(readFile("logcat_results_" + id + ".json"),
              QByteArray(R"([{"wifi":-1},{"bluetooth":1},{"gps":1},{"nfc":1},)"
@@ -240,7 +228,7 @@ void TestLogcat::followerReachesCompletion()
                         R"({"sim":1}])"));
 
     // The device goes away: adb ends the follower, which is then freed.
-    writeFile(m_scenario->filePath("devices.txt"), "List of devices attached\n\n");
+    QVERIFY(writeFile(m_scenario->filePath("devices.txt"), "List of devices attached\n\n"));
     QTRY_COMPARE_WITH_TIMEOUT(LogCat::runningFollowers(), 0, 10000);
 }
 
@@ -253,8 +241,8 @@ void TestLogcat::followerStartsAtTheRunStart()
     const QString id = QStringLiteral("R58N12ABCDE");
     QVERIFY(QFile::copy(QStringLiteral(TEST_FIXTURES_DIR "/logcat/session.log"),
                         m_scenario->filePath("logcat/" + id + ".log")));
-    writeFile(m_scenario->filePath("devices.txt"),
-              "List of devices attached\n" + id.toLatin1() + "\tdevice\n\n");
+    QVERIFY(writeFile(m_scenario->filePath("devices.txt"),
+                      "List of devices attached\n" + id.toLatin1() + "\tdevice\n\n"));
 
     LogCat::setRunStart(id, QStringLiteral("12-16 22:10:00.014"));
     QCOMPARE(LogCat::runStart(id), QStringLiteral("12-16 22:10:00.014"));
@@ -284,10 +272,10 @@ void TestLogcat::followerKeepsCountingIntoANewStream()
     const QString id = QStringLiteral("emulator-5554");
     QVERIFY(QFile::copy(QStringLiteral(TEST_FIXTURES_DIR "/logcat/session.log"),
                         m_scenario->filePath("logcat/" + id + ".log")));
-    writeFile(m_scenario->filePath("logcat.chunk"), "200");
-    writeFile(m_scenario->filePath("logcat.delay"), "0.01");
-    writeFile(m_scenario->filePath("devices.txt"),
-              "List of devices attached\n" + id.toLatin1() + "\tdevice\n\n");
+    QVERIFY(writeFile(m_scenario->filePath("logcat.chunk"), "200"));
+    QVERIFY(writeFile(m_scenario->filePath("logcat.delay"), "0.01"));
+    QVERIFY(writeFile(m_scenario->filePath("devices.txt"),
+                      "List of devices attached\n" + id.toLatin1() + "\tdevice\n\n"));
 
     // The card stops its stream half-way and a new card for the same phone listens anew:
     // the running follower goes on with its own count, into the new stream.
@@ -317,11 +305,11 @@ void TestLogcat::adbMissing()
     LogCat::startLogCat(QStringLiteral("dev1"));
     Listener card(LogCat::getProgressStream(QStringLiteral("dev1")));
     QTRY_COMPARE_WITH_TIMEOUT(LogCat::runningFollowers(), 0, 10000);
-    QCOMPARE(g_console.size(), 2);
-    QCOMPARE(g_console.at(0), QStringLiteral("debug:logcat dev1"));
-    QVERIFY2(g_console.at(1).startsWith(QLatin1String("Error starting logcat: ")),
-             qPrintable(g_console.at(1)));
-    QVERIFY(g_console.at(1).size() > int(qstrlen("Error starting logcat: ")));
+    QCOMPARE(consoleLines().size(), 2);
+    QCOMPARE(consoleLines().at(0), QStringLiteral("debug:logcat dev1"));
+    QVERIFY2(consoleLines().at(1).startsWith(QLatin1String("Error starting logcat: ")),
+             qPrintable(consoleLines().at(1)));
+    QVERIFY(consoleLines().at(1).size() > int(qstrlen("Error starting logcat: ")));
     QVERIFY(!LogCat::testResults.contains(QStringLiteral("dev1")));
     QCoreApplication::processEvents();
     QCOMPARE(card.heard, QStringList());
@@ -334,8 +322,8 @@ void TestLogcat::standardErrorIsReportedAndTheFollowerFreed()
     qputenv("FAKE_ADB_SCENARIO", m_scenario->filePath("missing").toLocal8Bit());
     LogCat::startLogCat(QStringLiteral("dev2"));
     QTRY_COMPARE_WITH_TIMEOUT(LogCat::runningFollowers(), 0, 10000);
-    QCOMPARE(g_console.size(), 2);
-    QCOMPARE(g_console.at(1), QStringLiteral("Error: fake adb: FAKE_ADB_SCENARIO is not a folder\n"));
+    QCOMPARE(consoleLines().size(), 2);
+    QCOMPARE(consoleLines().at(1), QStringLiteral("Error: fake adb: FAKE_ADB_SCENARIO is not a folder\n"));
 }
 
 QTEST_GUILESS_MAIN(TestLogcat)

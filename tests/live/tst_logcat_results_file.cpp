@@ -1,7 +1,9 @@
 #include "Console.h"
+#include "ConsoleCapture.h"
 #include "LogCat.h"
 #include "ResultsFile.h"
-#include "../records/ScratchMount.h"
+#include "ScratchMount.h"
+#include "TestFiles.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -13,11 +15,9 @@
 
 namespace {
 
-QStringList g_console;
-void capture(const QString &line)
-{
-    g_console << line;
-}
+using testing::consoleLines;
+using testing::readFile;
+using testing::writeFile;
 
 // Result objects written as one JSON array, e.g. [{"b":1,"c":-1}].
 std::shared_ptr<TestResultList> resultsFrom(const QByteArray &arrayText)
@@ -26,21 +26,6 @@ std::shared_ptr<TestResultList> resultsFrom(const QByteArray &arrayText)
     for (const auto &item : nlohmann::ordered_json::parse(arrayText.toStdString()))
         list->push_back(item);
     return list;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
 }
 
 } // namespace
@@ -70,8 +55,7 @@ private:
 
 void TestLogcatResultsFile::init()
 {
-    g_console.clear();
-    console::setSink(capture);
+    testing::captureConsole();
     m_dir.emplace();
     QVERIFY(m_dir->isValid());
     m_oldCurrent = QDir::currentPath();
@@ -134,7 +118,7 @@ void TestLogcatResultsFile::createJsonFile()
 
     const QString name = QStringLiteral("logcat_results_dev-7.json");
     if (oldContent != "<missing>")
-        writeFile(name, oldContent);
+        QVERIFY(writeFile(name, oldContent));
     LogCat::testResults.insert(QStringLiteral("dev-7"), resultsFrom(results));
 
     QCoro::waitFor(LogCat::createJsonFile(QStringLiteral("dev-7")));
@@ -142,7 +126,7 @@ void TestLogcatResultsFile::createJsonFile()
     QCOMPARE(readFile(name), expected);
     QStringList files = QDir().entryList(QDir::Files | QDir::Hidden, QDir::Name);
     if (sideContent.isEmpty()) {
-        QCOMPARE(g_console, QStringList{consoleLine});
+        QCOMPARE(consoleLines(), QStringList{consoleLine});
         // Nothing is left beside the file.
         QCOMPARE(files, QStringList{name});
         return;
@@ -154,13 +138,13 @@ void TestLogcatResultsFile::createJsonFile()
     QVERIFY2(QRegularExpression(QStringLiteral("^logcat_results_dev-7\\.\\d{8}T\\d{6}Z\\.json$")).match(side).hasMatch(),
              qPrintable(side));
     QCOMPARE(readFile(side), sideContent);
-    QCOMPARE(g_console, QStringList{QString(consoleLine).replace(QStringLiteral("<side>"), side)});
+    QCOMPARE(consoleLines(), QStringList{QString(consoleLine).replace(QStringLiteral("<side>"), side)});
 }
 
 void TestLogcatResultsFile::sideFileNamesDoNotCollide()
 {
     const QString name = QStringLiteral("logcat_results_dev-6.json");
-    writeFile(name, "not json");
+    QVERIFY(writeFile(name, "not json"));
     LogCat::testResults.insert(QStringLiteral("dev-6"), resultsFrom(R"([{"a":1}])"));
     for (int i = 0; i < 3; ++i)
         QCoro::waitFor(LogCat::createJsonFile(QStringLiteral("dev-6")));
@@ -170,13 +154,13 @@ void TestLogcatResultsFile::sideFileNamesDoNotCollide()
     for (const QString &file : files)
         if (file != name)
             QCOMPARE(readFile(file), QByteArray(R"([{"a":1}])"));
-    QCOMPARE(g_console.size(), 3);
+    QCOMPARE(consoleLines().size(), 3);
 }
 
 void TestLogcatResultsFile::createJsonFileWithoutResults()
 {
     QCoro::waitFor(LogCat::createJsonFile(QStringLiteral("never-seen")));
-    QCOMPARE(g_console, QStringList{"No test results found for device ID: never-seen"});
+    QCOMPARE(consoleLines(), QStringList{"No test results found for device ID: never-seen"});
     QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
@@ -201,11 +185,11 @@ void TestLogcatResultsFile::createJsonFileRefusesIdLeavingTheFolder()
 
 #if defined(Q_OS_WIN)
     // Windows turns the separators into "_": the file stays in this folder.
-    QCOMPARE(g_console, QStringList{"JSON file updated: " + windowsName});
+    QCOMPARE(consoleLines(), QStringList{"JSON file updated: " + windowsName});
     QCOMPARE(QDir().entryList(QDir::Files), QStringList{windowsName});
 #else
     Q_UNUSED(windowsName);
-    QCOMPARE(g_console, QStringList{"Error creating/updating JSON file: device ID cannot name a file: " + id});
+    QCOMPARE(consoleLines(), QStringList{"Error creating/updating JSON file: device ID cannot name a file: " + id});
     QCOMPARE(QDir().entryList(QDir::Files), QStringList());
 #endif
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList());
@@ -222,14 +206,14 @@ void TestLogcatResultsFile::resultsNameTakenByAFolder()
 
     QCoro::waitFor(LogCat::createJsonFile(QStringLiteral("dev-8")));
 
-    QCOMPARE(g_console.size(), 1);
-    QVERIFY2(g_console.first().startsWith(QLatin1String("Error creating/updating JSON file: logcat_results_dev-8.json: ")),
-             qPrintable(g_console.first()));
+    QCOMPARE(consoleLines().size(), 1);
+    QVERIFY2(consoleLines().first().startsWith(QLatin1String("Error creating/updating JSON file: logcat_results_dev-8.json: ")),
+             qPrintable(consoleLines().first()));
     QVERIFY(QFileInfo(name).isDir());
     const QStringList files = QDir().entryList(QDir::Files | QDir::Hidden);
     QCOMPARE(files.size(), 1);
-    QVERIFY2(g_console.first().endsWith(QStringLiteral("; new results written to ") + files.first()),
-             qPrintable(g_console.first()));
+    QVERIFY2(consoleLines().first().endsWith(QStringLiteral("; new results written to ") + files.first()),
+             qPrintable(consoleLines().first()));
     QCOMPARE(readFile(files.first()), QByteArray(R"([{"a":1}])"));
 }
 
@@ -244,10 +228,10 @@ void TestLogcatResultsFile::oversizedOldFileStays()
 
     QCoro::waitFor(LogCat::createJsonFile(QStringLiteral("dev-9")));
 
-    QCOMPARE(g_console.size(), 1);
-    QVERIFY2(g_console.first().startsWith(QStringLiteral("Error creating/updating JSON file: logcat_results_dev-9.json: "
+    QCOMPARE(consoleLines().size(), 1);
+    QVERIFY2(consoleLines().first().startsWith(QStringLiteral("Error creating/updating JSON file: logcat_results_dev-9.json: "
                                                          "existing file: larger than 16777216 bytes; new results written to ")),
-             qPrintable(g_console.first()));
+             qPrintable(consoleLines().first()));
     QCOMPARE(QFileInfo(name).size(), ResultsFile::kMaxFileBytes + 1);
     QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
@@ -271,7 +255,7 @@ void TestLogcatResultsFile::fullDiskLeavesTheOldFile()
     QVERIFY(QDir::setCurrent(disk.path()));
     const QString name = QStringLiteral("logcat_results_dev-full.json");
     const QByteArray old = R"([{"earlier":1},{"wifi":0}])";
-    writeFile(name, old);
+    QVERIFY(writeFile(name, old));
     auto results = std::make_shared<TestResultList>();
     for (int i = 0; i < resultCount; ++i)
         results->push_back({{"check" + std::to_string(i), 1}});
@@ -282,14 +266,14 @@ void TestLogcatResultsFile::fullDiskLeavesTheOldFile()
 
     QCOMPARE(readFile(name), old);
     QCOMPARE(QDir().entryList(QDir::Files), QStringList{name});
-    QCOMPARE(g_console.size(), 1);
-    QVERIFY2(g_console.first().startsWith(QLatin1String("Error creating/updating JSON file: logcat_results_dev-full.json: ")),
-             qPrintable(g_console.first()));
+    QCOMPARE(consoleLines().size(), 1);
+    QVERIFY2(consoleLines().first().startsWith(QLatin1String("Error creating/updating JSON file: logcat_results_dev-full.json: ")),
+             qPrintable(consoleLines().first()));
 
     disk.freeSpace();
-    g_console.clear();
+    testing::clearConsoleLines();
     QCoro::waitFor(LogCat::createJsonFile(QStringLiteral("dev-full")));
-    QCOMPARE(g_console, QStringList{"JSON file updated: " + name});
+    QCOMPARE(consoleLines(), QStringList{"JSON file updated: " + name});
     const HardwareCheckList written = ResultsFile::decode(readFile(name));
     QCOMPARE(written.size(), size_t(resultCount + 2));
     QVERIFY(QDir::setCurrent(m_dir->path()));

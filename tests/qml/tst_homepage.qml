@@ -17,7 +17,7 @@ Item {
 
         Component {
             id: pageComponent
-            MyHomePage { autoStart: false }
+            MyHomePage {}
         }
 
         function findNamed(item, name) {
@@ -36,7 +36,7 @@ Item {
             StackView {
                 width: 1000
                 height: 800
-                initialItem: MyHomePage { autoStart: false }
+                initialItem: MyHomePage {}
             }
         }
 

@@ -1,5 +1,6 @@
 #include "DeviceListPageState.h"
 #include "DeviceListRules.h"
+#include "RecordsTesting.h"
 #include "ResultsFile.h"
 #include "Console.h"
 #include "SqlHelper.h"
@@ -61,7 +62,7 @@ private slots:
     void cleanup()
     {
         console::setSink(nullptr);
-        wait(SqlHelper::closeForTesting());
+        wait(RecordsTesting::closeStore());
         QDir::setCurrent(QDir::tempPath());
     }
 

@@ -1,16 +1,18 @@
 // How finished phones' records and results files reach the disk: kept while the disk cannot
 // take them, one error line per completion, and nothing lost or doubled at the exit.
 #include "Console.h"
+#include "ConsoleCapture.h"
 #include "Detached.h"
 #include "PendingRecords.h"
+#include "RecordsTesting.h"
 #include "ResultsFile.h"
 #include "ScratchMount.h"
 #include "SqlHelper.h"
+#include "TestFiles.h"
 #include "Wait.h"
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,20 +21,14 @@
 
 namespace {
 
+using testing::readFile;
 using testing::wait;
+using testing::writeFile;
 
-QMutex g_linesMutex;
-QStringList g_lines;
-void collect(const QString &line)
-{
-    QMutexLocker lock(&g_linesMutex);
-    g_lines << line;
-}
 QStringList linesStartingWith(const QString &prefix)
 {
-    QMutexLocker lock(&g_linesMutex);
     QStringList found;
-    for (const QString &line : std::as_const(g_lines))
+    for (const QString &line : testing::consoleLines())
         if (line.startsWith(prefix))
             found << line;
     return found;
@@ -43,7 +39,7 @@ QStringList linesStartingWith(const QString &prefix)
 bool g_thrown = false;
 void throwOnError(const QString &line)
 {
-    collect(line);
+    testing::collectConsoleLine(line);
     if (!g_thrown && line.startsWith(QLatin1String("Error creating item: "))) {
         g_thrown = true;
         throw 42;
@@ -81,18 +77,6 @@ QStringList storedSerials(const QString &databasePath)
     return serials;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
-
 // Blocks the store: a plain file takes the database folder's name.
 bool blockStore()
 {
@@ -115,13 +99,9 @@ private slots:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(QDir::setCurrent(m_dir->path()));
-        wait(SqlHelper::closeForTesting());
-        {
-            QMutexLocker lock(&g_linesMutex);
-            g_lines.clear();
-        }
-        console::setSink(collect);
-        PendingRecords::instance().setRetryInterval(std::chrono::milliseconds(20));
+        wait(RecordsTesting::closeStore());
+        testing::captureConsole();
+        RecordsTesting::setRetryInterval(std::chrono::milliseconds(20));
     }
     void cleanup()
     {
@@ -132,7 +112,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(PendingRecords::instance().waiting().isEmpty()
                                      && PendingRecords::instance().filesWaiting().isEmpty(),
                                  10000);
-        wait(SqlHelper::closeForTesting());
+        wait(RecordsTesting::closeStore());
         QDir::setCurrent(QDir::tempPath());
     }
 
@@ -151,14 +131,14 @@ private slots:
         QCOMPARE(linesStartingWith("Error creating item: "), (QStringList {failure, failure}));
 
         // The store heals; the next completion's pass stores the two that waited and its own.
-        PendingRecords::instance().setRetryInterval(std::chrono::hours(1));
+        RecordsTesting::setRetryInterval(std::chrono::hours(1));
         QVERIFY(QFile::remove(SqlHelper::kDatabaseFolder));
         wait(PendingRecords::instance().store(phoneRecord("S3")));
 
         QVERIFY(PendingRecords::instance().waiting().isEmpty());
         QCOMPARE(linesStartingWith("Pending records stored: "), QStringList {"Pending records stored: 2"});
         QCOMPARE(linesStartingWith("Error creating item: ").size(), 2);
-        wait(SqlHelper::closeForTesting());
+        wait(RecordsTesting::closeStore());
         QCOMPARE(storedSerials(databasePath(m_dir->path())), (QStringList {"S1", "S2", "S3"}));
     }
 
@@ -187,7 +167,7 @@ private slots:
         startDetached(second());
         QTRY_VERIFY_WITH_TIMEOUT(secondDone, 10000);
         QVERIFY(PendingRecords::instance().waiting().isEmpty());
-        wait(SqlHelper::closeForTesting());
+        wait(RecordsTesting::closeStore());
         QCOMPARE(storedSerials(databasePath(m_dir->path())), (QStringList {"X1", "X2"}));
     }
 
@@ -226,7 +206,7 @@ private slots:
         QCOMPARE(readFile(name), QByteArray(R"([{"earlier":0},{"wifi":1},{"nfc":-2}])"));
         QCOMPARE(linesStartingWith("JSON file updated: "), QStringList {"JSON file updated: " + name});
         QCOMPARE(linesStartingWith("Pending records stored: "), QStringList {"Pending records stored: 1"});
-        wait(SqlHelper::closeForTesting());
+        wait(RecordsTesting::closeStore());
         QCOMPARE(storedSerials(databasePath(disk.path())), QStringList {"P1"});
         QVERIFY(QDir::setCurrent(m_dir->path()));
     }
@@ -242,11 +222,11 @@ private slots:
         QVERIFY(disk.fill());
         wait(PendingRecords::instance().complete(phoneRecord("P2"), phoneResults("P2", R"([{"gps":0}])")));
         disk.freeSpace();
-        PendingRecords::instance().setRetryInterval(std::chrono::hours(1));
+        RecordsTesting::setRetryInterval(std::chrono::hours(1));
         wait(PendingRecords::instance().complete(phoneRecord("P2"), phoneResults("P2", R"([{"gps":1},{"nfc":1}])")));
         QVERIFY(PendingRecords::instance().filesWaiting().isEmpty());
         QCOMPARE(readFile(QStringLiteral("logcat_results_P2.json")), QByteArray(R"([{"gps":1},{"nfc":1}])"));
-        wait(SqlHelper::closeForTesting());
+        wait(RecordsTesting::closeStore());
         QVERIFY(QDir::setCurrent(m_dir->path()));
     }
 
@@ -315,7 +295,7 @@ private slots:
         if (scenario == QLatin1String("busy")) {
             // Enough records that reading them all keeps the store's worker busy for seconds.
             const QString path = wait(SqlHelper::db());
-            wait(SqlHelper::closeForTesting());
+            wait(RecordsTesting::closeStore());
             sqlite3 *connection = nullptr;
             QCOMPARE(sqlite3_open(path.toUtf8().constData(), &connection), SQLITE_OK);
             QCOMPARE(sqlite3_exec(connection,

@@ -1,19 +1,24 @@
 #include "Console.h"
+#include "ConsoleCapture.h"
+#include "RecordsTesting.h"
 #include "ScratchMount.h"
 #include "SqlHelper.h"
+#include "TestFiles.h"
 #include "Wait.h"
 
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
 
 namespace {
+
+using testing::readFile;
+using testing::writeFile;
 
 using testing::wait;
 
@@ -57,31 +62,7 @@ void execute(const QString &path, const char *sql)
 }
 
 // Console lines; the store writes some of them on its worker thread.
-QMutex s_linesMutex;
-QStringList s_lines;
-void collect(const QString &line)
-{
-    QMutexLocker lock(&s_linesMutex);
-    s_lines << line;
-}
-QStringList consoleLines()
-{
-    QMutexLocker lock(&s_linesMutex);
-    return s_lines;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
+using testing::consoleLines;
 
 // The files of the folder whose names start with the database's, sorted.
 QStringList databaseFiles(const QString &folder)
@@ -111,15 +92,11 @@ private slots:
         m_dir.reset(new QTemporaryDir);
         QVERIFY(m_dir->isValid());
         QVERIFY(QDir::setCurrent(m_dir->path()));
-        {
-            QMutexLocker lock(&s_linesMutex);
-            s_lines.clear();
-        }
-        console::setSink(collect);
+        testing::captureConsole();
     }
     void cleanup()
     {
-        wait(SqlHelper::closeForTesting());
+        wait(RecordsTesting::closeStore());
         console::setSink(nullptr);
         QDir::setCurrent(QDir::tempPath());
     }
@@ -141,7 +118,7 @@ private slots:
         QCOMPARE(wait(SqlHelper::createItem("samsung", "Galaxy A12", "111", "S1")), 1);
         const QString path = wait(SqlHelper::db());
         const qint64 objects = scalar(path, "SELECT count(*) FROM sqlite_master");
-        wait(SqlHelper::closeForTesting());
+        wait(RecordsTesting::closeStore());
 
         QCOMPARE(wait(SqlHelper::db()), path);
         QCOMPARE(scalar(path, "SELECT count(*) FROM sqlite_master"), objects);
@@ -210,9 +187,9 @@ private slots:
 
         QVERIFY(QDir().mkpath("databases"));
         const QString path = QDir::current().absoluteFilePath("databases/new_databasev2.db");
-        writeAll(path, content);
+        QVERIFY(writeFile(path, content));
         for (const QString &side : sideFiles)
-            writeAll(path + side, "side file " + side.toUtf8());
+            QVERIFY(writeFile(path + side, "side file " + side.toUtf8()));
 
         if (operation == "createItem")
             QCOMPARE(wait(SqlHelper::createItem("samsung", "Galaxy", "111", "S1")), 1);
@@ -233,9 +210,9 @@ private slots:
                      .match(kept)
                      .hasMatch(),
                  qPrintable(kept));
-        QCOMPARE(readAll(kept), content);
+        QCOMPARE(readFile(kept), content);
         for (const QString &side : sideFiles)
-            QCOMPARE(readAll(kept + side), "side file " + side.toUtf8());
+            QCOMPARE(readFile(kept + side), "side file " + side.toUtf8());
 
         QStringList expectedFiles {QStringLiteral("new_databasev2.db"), QFileInfo(kept).fileName()};
         for (const QString &side : sideFiles)
@@ -266,7 +243,7 @@ private slots:
             QVERIFY(file.seek((rootPage - 1) * pageSize));
             QCOMPARE(file.write(QByteArray(int(pageSize), '\xff')), pageSize);
         }
-        const QByteArray damaged = readAll(path);
+        const QByteArray damaged = readFile(path);
         QVERIFY(consoleLines().isEmpty());
 
         QCOMPARE(wait(SqlHelper::createItem("Google", "Pixel", "222", "S2")), 1);
@@ -275,7 +252,7 @@ private slots:
         QCOMPARE(lines.size(), 1);
         const QString kept = lines.first().section(QStringLiteral("Unreadable database kept as: "), 1);
         QVERIFY2(kept.startsWith(path + ".unreadable-"), qPrintable(lines.first()));
-        QCOMPARE(readAll(kept), damaged);
+        QCOMPARE(readFile(kept), damaged);
         QCOMPARE(column(wait(SqlHelper::getItems()), "sno"), QStringList {"S2"});
     }
 
@@ -314,7 +291,7 @@ private slots:
         QVERIFY(QDir::setCurrent(disk.path()));
         QCOMPARE(wait(SqlHelper::createItem("samsung", "Galaxy", "111", "S1")), 1);
         const QString path = wait(SqlHelper::db());
-        wait(SqlHelper::closeForTesting());
+        wait(RecordsTesting::closeStore());
         const QString remounted = disk.setReadOnly(true);
         QVERIFY2(remounted.isEmpty(), qPrintable(remounted));
 
@@ -332,7 +309,7 @@ private slots:
         QCOMPARE(column(wait(SqlHelper::getItems()), "sno"), (QStringList {"S1", "S2"}));
         QCOMPARE(databaseFiles(QFileInfo(path).absolutePath()), QStringList {"new_databasev2.db"});
         QVERIFY(consoleLines().isEmpty());
-        wait(SqlHelper::closeForTesting());
+        wait(RecordsTesting::closeStore());
         QVERIFY(QDir::setCurrent(m_dir->path()));
     }
 
@@ -361,7 +338,7 @@ private slots:
         QCOMPARE(wait(SqlHelper::createItem("Google", "Pixel", "222", "S2")) > 1, true);
         QVERIFY(column(wait(SqlHelper::getItems()), "sno").contains("S2"));
         QVERIFY(consoleLines().isEmpty());
-        wait(SqlHelper::closeForTesting());
+        wait(RecordsTesting::closeStore());
         QVERIFY(QDir::setCurrent(m_dir->path()));
     }
 
@@ -390,9 +367,9 @@ private slots:
         QVERIFY(QDir().mkpath("databases"));
         const QString path = QDir::current().absoluteFilePath("databases/new_databasev2.db");
         const QByteArray damaged = QByteArray("not a database at all\n").repeated(200);
-        writeAll(path, damaged);
-        writeAll(path + "-journal", "journal bytes");
-        writeAll(path + "-wal", "log bytes");
+        QVERIFY(writeFile(path, damaged));
+        QVERIFY(writeFile(path + "-journal", "journal bytes"));
+        QVERIFY(writeFile(path + "-wal", "log bytes"));
         const QStringList before = databaseFiles(QFileInfo(path).absolutePath());
 
         QString undo;
@@ -412,9 +389,9 @@ private slots:
             QCOMPARE(error.code() & 0xff, SQLITE_NOTADB);
         }
         QCOMPARE(databaseFiles(QFileInfo(path).absolutePath()), before);
-        QCOMPARE(readAll(path), damaged);
-        QCOMPARE(readAll(path + "-journal"), QByteArray("journal bytes"));
-        QCOMPARE(readAll(path + "-wal"), QByteArray("log bytes"));
+        QCOMPARE(readFile(path), damaged);
+        QCOMPARE(readFile(path + "-journal"), QByteArray("journal bytes"));
+        QCOMPARE(readFile(path + "-wal"), QByteArray("log bytes"));
         QVERIFY(consoleLines().isEmpty());
 
         if (obstacle == QLatin1String("read-only"))
@@ -426,10 +403,10 @@ private slots:
         QCOMPARE(lines.size(), 1);
         const QString kept = lines.first().section(QStringLiteral("Unreadable database kept as: "), 1);
         QVERIFY2(kept.startsWith(path + ".unreadable-"), qPrintable(lines.first()));
-        QCOMPARE(readAll(kept), damaged);
-        QCOMPARE(readAll(kept + "-journal"), QByteArray("journal bytes"));
-        QCOMPARE(readAll(kept + "-wal"), QByteArray("log bytes"));
-        wait(SqlHelper::closeForTesting());
+        QCOMPARE(readFile(kept), damaged);
+        QCOMPARE(readFile(kept + "-journal"), QByteArray("journal bytes"));
+        QCOMPARE(readFile(kept + "-wal"), QByteArray("log bytes"));
+        wait(RecordsTesting::closeStore());
         QVERIFY(QDir::setCurrent(m_dir->path()));
     }
 
@@ -440,7 +417,7 @@ private slots:
     {
         QCOMPARE(wait(SqlHelper::createItem("samsung", "Galaxy", "111", "S1")), 1);
         const QString path = wait(SqlHelper::db());
-        wait(SqlHelper::closeForTesting());
+        wait(RecordsTesting::closeStore());
         const qint64 pageSize = scalar(path, "PRAGMA page_size");
         const qint64 rootPage = scalar(path, "SELECT rootpage FROM sqlite_master WHERE name = 'info'");
 
@@ -454,7 +431,7 @@ private slots:
                  SQLITE_OK);
         QCOMPARE(sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
         sqlite3_close(other);
-        const QByteArray log = readAll(path + "-wal");
+        const QByteArray log = readFile(path + "-wal");
         QVERIFY(log.size() > 32);
 
         // The table info's page in the file itself (not in the log) is damaged.
@@ -464,15 +441,15 @@ private slots:
             QVERIFY(file.seek((rootPage - 1) * pageSize));
             QCOMPARE(file.write(QByteArray(int(pageSize), '\xff')), pageSize);
         }
-        const QByteArray damaged = readAll(path);
+        const QByteArray damaged = readFile(path);
 
         QCOMPARE(wait(SqlHelper::createItem("Google", "Pixel", "222", "S2")), 1);
         const QStringList lines = consoleLines();
         QCOMPARE(lines.size(), 1);
         const QString kept = lines.first().section(QStringLiteral("Unreadable database kept as: "), 1);
         QVERIFY2(kept.startsWith(path + ".unreadable-"), qPrintable(lines.first()));
-        QCOMPARE(readAll(kept), damaged);
-        QCOMPARE(readAll(kept + "-wal"), log);
+        QCOMPARE(readFile(kept), damaged);
+        QCOMPARE(readFile(kept + "-wal"), log);
     }
 
     void createItemUpdatesInPlace_data()

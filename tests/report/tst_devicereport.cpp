@@ -1,6 +1,6 @@
 #include "Console.h"
 #include "DeviceReport.h"
-#include "../records/WorkerHold.h"
+#include "WorkerHold.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -218,11 +218,10 @@ private slots:
                 QVERIFY(QDir(imeiFolder).mkdir(QStringLiteral("chosen.pdf")));
         }
 
-        DeviceReport report;
+        QStringList opened;
+        DeviceReport report([&opened](const QString &path) { opened << path; });
         report.setRecord(sampleRecord(iemi));
         report.setHardwareChecks(sampleChecks());
-        QStringList opened;
-        report.setFileOpener([&opened](const QString &path) { opened << path; });
         QList<QUrl> suggested;
         const QString answerText = answer.arg(elsewhere.path());
         // Answered at once, from inside the request: the export must still hear it.
@@ -344,10 +343,9 @@ private slots:
     // name is refused, so the answer writes one file, once.
     void secondPressWhileWaitingIsRefused()
     {
-        DeviceReport report;
-        report.setRecord(sampleRecord(QStringLiteral("351234567890123")));
         QStringList opened;
-        report.setFileOpener([&opened](const QString &path) { opened << path; });
+        DeviceReport report([&opened](const QString &path) { opened << path; });
+        report.setRecord(sampleRecord(QStringLiteral("351234567890123")));
         QSignalSpy asked(&report, &DeviceReport::saveFileRequested);
         report.downloadReport();
         QVERIFY(report.waitingForFileName());

@@ -1,21 +1,13 @@
 // The one way the bench replaces a file: the old content goes only once the new is whole on disk.
-#include "../records/ScratchMount.h"
 #include "CheckedWrite.h"
+#include "ScratchMount.h"
+#include "TestFiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
-}
-
-} // namespace
+using testing::readFile;
 
 class TestCheckedWrite : public QObject {
     Q_OBJECT

@@ -1,11 +1,9 @@
 // The application stopped as the system stops it (SIGTERM at logout, SIGINT from a terminal),
 // run against the fake adb: it quits normally and leaves none of its adb clients behind.
-#include <QDir>
+#include "FakeAdb.h"
+
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,50 +13,13 @@ namespace {
 
 constexpr int kWaitMs = 60000; // the application starts slowly under the sanitizers
 
-class Scenario {
-public:
-    QString path() const { return m_dir.path(); }
-    QString filePath(const QString &name) const { return m_dir.filePath(name); }
-
-    void write(const QString &name, const QByteArray &content) const
-    {
-        QDir(m_dir.path()).mkpath(QFileInfo(filePath(name)).path());
-        QSaveFile file(filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        QVERIFY(file.commit());
-    }
-
-    // PID<TAB>ARGUMENTS of every invocation of the fake adb.
-    QList<QPair<qint64, QString>> invocations() const
-    {
-        QList<QPair<qint64, QString>> found;
-        QFile file(filePath(QStringLiteral("pids.log")));
-        if (!file.open(QIODevice::ReadOnly))
-            return found;
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            const qsizetype tab = line.indexOf('\t');
-            if (tab > 0)
-                found.append({line.left(tab).toLongLong(), QString::fromUtf8(line.mid(tab + 1))});
-        }
-        return found;
-    }
-
-    qint64 pidOf(const QString &arguments) const
-    {
-        for (const auto &[pid, invoked] : invocations())
-            if (invoked == arguments)
-                return pid;
-        return 0;
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
-
-bool processGone(qint64 pid)
+// The process id of the invocation with exactly these arguments, 0 before there is one.
+qint64 pidOf(const adbtest::FakeAdb &adb, const QString &arguments)
 {
-    return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+    for (const auto &[pid, invoked] : adb.processes())
+        if (invoked == arguments)
+            return pid;
+    return 0;
 }
 
 } // namespace
@@ -80,20 +41,19 @@ private slots:
         QSKIP("The fake adb and the process checks need Linux");
 #endif
         QFETCH(int, signal);
-        Scenario adb;
+        // First on the search path of this test, and so of the application it starts.
+        adbtest::FakeAdb adb;
         QTemporaryDir workingDirectory;
         adb.write(QStringLiteral("devices.txt"), "List of devices attached\nSER1\tdevice\n\n");
-        adb.write(QStringLiteral("shell.tsv"),
-                  "SER2\tdumpsys battery | grep level\thang\t\n"
-                  "*\tpm list packages com.orbelquantex.dellivorn\t0\tpackage:com.orbelquantex.dellivorn\\n\n"
-                  "*\tam start -n com.orbelquantex.dellivorn/com.orbelquantex.dellivorn.ui.activity.StartTest"
-                  "\t0\tStarting: Intent\n");
+        adb.hang(QStringLiteral("SER2"), QStringLiteral("dumpsys battery | grep level"));
+        adb.answer(QStringLiteral("*"), QStringLiteral("pm list packages com.orbelquantex.dellivorn"), 0,
+                   QStringLiteral("package:com.orbelquantex.dellivorn\n"));
+        adb.answer(QStringLiteral("*"),
+                   QStringLiteral("am start -n com.orbelquantex.dellivorn/com.orbelquantex.dellivorn.ui.activity.StartTest"),
+                   0, QStringLiteral("Starting: Intent"));
         adb.write(QStringLiteral("logcat/SER1.log"), "01-01 10:00:00.000  1  1 I Bench: dado_hojo\n");
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PATH"), QStringLiteral(TEST_FIXTURES_DIR "/fake-adb:")
-                                                       + environment.value(QStringLiteral("PATH")));
-        environment.insert(QStringLiteral("FAKE_ADB_SCENARIO"), adb.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         QProcess bench;
         bench.setProcessEnvironment(environment);
@@ -103,15 +63,15 @@ private slots:
 
         // The tracker and the first phone's follower run; the second phone's battery probe
         // never answers, so a short run is in flight as well.
-        QTRY_VERIFY_WITH_TIMEOUT(adb.pidOf(QStringLiteral("-s SER1 logcat")) != 0, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(pidOf(adb, QStringLiteral("-s SER1 logcat")) != 0, kWaitMs);
         adb.write(QStringLiteral("devices.txt"), "List of devices attached\nSER1\tdevice\nSER2\tdevice\n\n");
-        QTRY_VERIFY_WITH_TIMEOUT(adb.pidOf(QStringLiteral("-s SER2 shell dumpsys battery | grep level")) != 0,
+        QTRY_VERIFY_WITH_TIMEOUT(pidOf(adb, QStringLiteral("-s SER2 shell dumpsys battery | grep level")) != 0,
                                  kWaitMs);
-        const QList<qint64> running{adb.pidOf(QStringLiteral("track-devices")),
-                                    adb.pidOf(QStringLiteral("-s SER1 logcat")),
-                                    adb.pidOf(QStringLiteral("-s SER2 shell dumpsys battery | grep level"))};
+        const QList<qint64> running{pidOf(adb, QStringLiteral("track-devices")),
+                                    pidOf(adb, QStringLiteral("-s SER1 logcat")),
+                                    pidOf(adb, QStringLiteral("-s SER2 shell dumpsys battery | grep level"))};
         for (const qint64 pid : running)
-            QVERIFY(pid != 0 && !processGone(pid));
+            QVERIFY(pid != 0 && !adbtest::processGone(pid));
 
         QElapsedTimer stopping;
         stopping.start();
@@ -123,8 +83,8 @@ private slots:
         QCOMPARE(bench.exitStatus(), QProcess::NormalExit);
         QCOMPARE(bench.exitCode(), 0);
         QVERIFY2(!errors.contains(QStringLiteral("Destroyed while process")), qPrintable(errors));
-        for (const auto &[pid, arguments] : adb.invocations())
-            QVERIFY2(processGone(pid), qPrintable(arguments + QStringLiteral(" still runs")));
+        for (const auto &[pid, arguments] : adb.processes())
+            QVERIFY2(adbtest::processGone(pid), qPrintable(arguments + QStringLiteral(" still runs")));
     }
 };
 

@@ -1,24 +1,14 @@
 #include "RecordStoreTesting.h"
 
 #include "Console.h"
+#include "ConsoleCapture.h"
 #include "Detached.h"
+#include "RecordsTesting.h"
 #include "SqlHelper.h"
+#include "TestFiles.h"
 
 #include <QDir>
-#include <QFile>
-#include <QMutex>
 #include <QQmlEngine>
-
-namespace {
-// The record store's worker writes console lines too.
-QMutex s_linesMutex;
-QStringList s_lines;
-void collect(const QString &line)
-{
-    QMutexLocker lock(&s_linesMutex);
-    s_lines << line;
-}
-} // namespace
 
 RecordStoreTesting::~RecordStoreTesting()
 {
@@ -30,9 +20,8 @@ void RecordStoreTesting::useFreshWorkingDirectory()
     m_directory = std::make_unique<QTemporaryDir>();
     QDir::setCurrent(m_directory->path());
     // Runs on the worker before any statement issued after it.
-    startDetached(SqlHelper::closeForTesting());
-    console::setSink(collect);
-    clearConsoleLines();
+    startDetached(RecordsTesting::closeStore());
+    testing::captureConsole();
 }
 
 void RecordStoreTesting::addRecord(const QString &manufacturer, const QString &model, const QString &iemi,
@@ -43,20 +32,17 @@ void RecordStoreTesting::addRecord(const QString &manufacturer, const QString &m
 
 bool RecordStoreTesting::writeFile(const QString &name, const QString &text)
 {
-    QFile file(name);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0;
+    return testing::writeFile(name, text.toUtf8());
 }
 
 QStringList RecordStoreTesting::consoleLines() const
 {
-    QMutexLocker lock(&s_linesMutex);
-    return s_lines;
+    return testing::consoleLines();
 }
 
 void RecordStoreTesting::clearConsoleLines()
 {
-    QMutexLocker lock(&s_linesMutex);
-    s_lines.clear();
+    testing::clearConsoleLines();
 }
 
 void registerRecordsTestingQmlTypes()

@@ -2,15 +2,16 @@
 // and a console that takes UTF-16. Built by the Windows check (scripts/windows/) and run
 // under Wine; Linux never builds it.
 #include "Console.h"
+#include "ConsoleCapture.h"
 #include "LogCat.h"
+#include "RecordsTesting.h"
 #include "ResultsFile.h"
 #include "SqlHelper.h"
+#include "TestFiles.h"
 #include "Wait.h"
 
 #include <QCoroTask>
 #include <QDir>
-#include <QFile>
-#include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
@@ -20,33 +21,9 @@
 
 namespace {
 
-QMutex g_mutex;
-QStringList g_console;
-void capture(const QString &line)
-{
-    QMutexLocker lock(&g_mutex);
-    g_console << line;
-}
-QStringList consoleLines()
-{
-    QMutexLocker lock(&g_mutex);
-    return g_console;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(content), content.size());
-}
+using testing::consoleLines;
+using testing::readFile;
+using testing::writeFile;
 
 std::shared_ptr<TestResultList> resultsFrom(const char *arrayText)
 {
@@ -117,11 +94,7 @@ private:
 
 void TestWindows::init()
 {
-    {
-        QMutexLocker lock(&g_mutex);
-        g_console.clear();
-    }
-    console::setSink(capture);
+    testing::captureConsole();
     m_dir.emplace();
     QVERIFY(m_dir->isValid());
     m_oldCurrent = QDir::currentPath();
@@ -130,7 +103,7 @@ void TestWindows::init()
 
 void TestWindows::cleanup()
 {
-    testing::wait(SqlHelper::closeForTesting());
+    testing::wait(RecordsTesting::closeStore());
     console::setSink(nullptr);
     QDir::setCurrent(m_oldCurrent);
     m_dir.reset();
@@ -173,8 +146,8 @@ void TestWindows::unreadableDatabaseHeldOpenStaysUntilReleased()
     QVERIFY(QDir().mkpath(QStringLiteral("databases")));
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("databases/new_databasev2.db"));
     const QByteArray text = QByteArray("not a database\n").repeated(200);
-    writeFile(path, text);
-    writeFile(path + QStringLiteral("-journal"), "journal");
+    QVERIFY(writeFile(path, text));
+    QVERIFY(writeFile(path + QStringLiteral("-journal"), "journal"));
 
     HeldOpen other(path);
     QVERIFY(other.isOpen());

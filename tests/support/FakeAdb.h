@@ -1,19 +1,15 @@
 #pragma once
 
-#include "Console.h"
-#include "ProcessRunner.h"
-
-#include <QCoroTask>
+#include <QByteArray>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QPair>
 #include <QSaveFile>
+#include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <exception>
-#include <optional>
 #include <stdexcept>
 
 #ifdef Q_OS_WIN
@@ -27,51 +23,9 @@
 #define FAKE_ADB_ARGV_DIR TEST_FIXTURES_DIR "/adb/argv-recorder"
 #endif
 
-// Helpers shared by the adb tests: a fake adb scenario folder, the console lines
-// written meanwhile, and a way to wait for a coroutine that lets its errors through.
+// The fake adb every test runs instead of the real one, and the process checks around it.
+// Needs Qt Core only, so a test that starts the application itself can use it too.
 namespace adbtest {
-
-inline QStringList &consoleLines()
-{
-    static QStringList lines;
-    return lines;
-}
-
-inline void captureConsole()
-{
-    consoleLines().clear();
-    console::setSink([](const QString &line) { consoleLines().append(line); });
-}
-
-// Waits for a task in a nested event loop and rethrows what escapes it. The guard only
-// keeps a broken run from hanging the suite; no result depends on it.
-template <typename T>
-T runSync(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    bool done = false;
-    std::optional<T> result;
-    std::exception_ptr error;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            result = co_await std::move(task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    QCoro::Task<> running = runner();
-    if (!done) {
-        QTimer::singleShot(15000, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    if (!done)
-        throw std::runtime_error("task did not finish");
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
-}
 
 // One scenario folder for the fake adb, with the fake first on the search path.
 class FakeAdb {
@@ -137,15 +91,23 @@ public:
 
     QStringList invocations() const { return logLines(QStringLiteral("invocations.log")); }
     QStringList argv() const { return logLines(QStringLiteral("argv.log")); }
+    // The process id and arguments of every invocation, in order.
+    QList<QPair<qint64, QString>> processes() const
+    {
+        QList<QPair<qint64, QString>> found;
+        for (const QString &line : logLines(QStringLiteral("pids.log"))) {
+            const qsizetype tab = line.indexOf(u'\t');
+            found.append({line.left(tab).toLongLong(), line.mid(tab + 1)});
+        }
+        return found;
+    }
     // The process id of every invocation whose arguments start with prefix ("" for all).
     QList<qint64> pids(const QString &prefix = QString()) const
     {
         QList<qint64> found;
-        for (const QString &line : logLines(QStringLiteral("pids.log"))) {
-            const qsizetype tab = line.indexOf(u'\t');
-            if (line.mid(tab + 1).startsWith(prefix))
-                found.append(line.left(tab).toLongLong());
-        }
+        for (const auto &[pid, arguments] : processes())
+            if (arguments.startsWith(prefix))
+                found.append(pid);
         return found;
     }
 
@@ -178,20 +140,6 @@ inline bool processGone(qint64 pid)
     return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
 #endif
 }
-
-// Short run limits while this lives, so a test waits a fraction of a second for a run that
-// never answers; the defaults come back afterwards.
-class ShortRunLimits {
-public:
-    explicit ShortRunLimits(std::chrono::milliseconds command, std::chrono::milliseconds install)
-    {
-        adb::setRunLimits({command, install});
-    }
-    explicit ShortRunLimits(const adb::RunLimits &limits) { adb::setRunLimits(limits); }
-    ~ShortRunLimits() { adb::setRunLimits(adb::RunLimits()); }
-    ShortRunLimits(const ShortRunLimits &) = delete;
-    ShortRunLimits &operator=(const ShortRunLimits &) = delete;
-};
 
 // The search path holds no adb at all while this lives.
 class NoAdbOnPath {
