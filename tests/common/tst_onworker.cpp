@@ -58,9 +58,15 @@ private slots:
             started.release();
             release.acquire();
         });
-        QVERIFY(started.tryAcquire(1, 60'000));
-        QCOMPARE(pool.activeThreadCount(), 1);
-        release.release();
+        {
+            // Lets the job end however this check ends, so a failure does not hang the test.
+            struct Release {
+                QSemaphore &semaphore;
+                ~Release() { semaphore.release(); }
+            } const releaseJob {release};
+            QVERIFY(started.tryAcquire(1, 60'000));
+            QCOMPARE(pool.activeThreadCount(), 1);
+        }
         running.waitForFinished();
         QVERIFY(pool.waitForDone(60'000));
     }
