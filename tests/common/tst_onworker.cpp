@@ -59,15 +59,20 @@ private slots:
             release.acquire();
         });
         {
-            // Lets the job end however this check ends, so a failure does not hang the test.
+            // Lets the job end, and waits for it, however this check ends: a failed check
+            // neither hangs the test nor leaves the job with semaphores that are gone.
             struct Release {
                 QSemaphore &semaphore;
-                ~Release() { semaphore.release(); }
-            } const releaseJob {release};
+                QFuture<void> job;
+                ~Release()
+                {
+                    semaphore.release();
+                    job.waitForFinished();
+                }
+            } releaseJob {release, running};
             QVERIFY(started.tryAcquire(1, 60'000));
             QCOMPARE(pool.activeThreadCount(), 1);
         }
-        running.waitForFinished();
         QVERIFY(pool.waitForDone(60'000));
     }
 };
