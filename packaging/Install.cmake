@@ -77,14 +77,6 @@ if(UNIX AND NOT APPLE)
 endif()
 
 if(WIN32)
-  # A GUI program: no console window opens with it. Console lines go to the debugger
-  # output (and to standard error when one is handed over).
-  set_target_properties(dellivorn-bench PROPERTIES WIN32_EXECUTABLE ON)
-  set(BENCH_ICON_ICO ${PROJECT_SOURCE_DIR}/assets/icons/dellivorn-bench.ico)
-  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/dellivorn-bench.rc.in
-      ${PROJECT_BINARY_DIR}/dellivorn-bench.rc @ONLY)
-  target_sources(dellivorn-bench PRIVATE ${PROJECT_BINARY_DIR}/dellivorn-bench.rc)
-
   # The program with the libraries it loads (QCoro, libharu, zlib, libpng, Qt, ...) from
   # vcpkg's or Qt's bin folder; system libraries stay where they are.
   set(bench_dll_dirs "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}")

@@ -10,6 +10,9 @@
 // mdm_status, batterylevel, ram, rom, then id (added by the home page).
 class DeviceProperties {
 public:
+    // The key of the device id, which names the phone to adb and its card to the home page.
+    static inline const QString idKey = QStringLiteral("id");
+
     // Stores a value; a key already present keeps its place.
     void insert(const QString &key, const QString &value)
     {

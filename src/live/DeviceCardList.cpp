@@ -4,10 +4,6 @@
 
 #include "Console.h"
 
-namespace {
-const QString kIdKey = QStringLiteral("id");
-} // namespace
-
 DeviceCardList::~DeviceCardList()
 {
     for (DeviceCardState *card : std::as_const(m_cards))
@@ -65,7 +61,7 @@ void DeviceCardList::update(const QList<DeviceProperties> &devices)
     const int before = count();
     QStringList wanted;
     for (const DeviceProperties &device : devices)
-        wanted.append(device.value(kIdKey));
+        wanted.append(device.value(DeviceProperties::idKey));
 
     for (int row = count() - 1; row >= 0; --row)
         if (!wanted.contains(m_cards.at(row)->deviceId()))

@@ -4,6 +4,7 @@
 #include "Detached.h"
 #include "LogCat.h"
 #include "PendingRecords.h"
+#include "ProgressBroadcaster.h"
 
 #include <QLocale>
 #include <cmath>

@@ -57,7 +57,7 @@ public:
 
     const DeviceProperties &properties() const { return m_properties; }
     QVariantMap propertiesMap() const { return m_properties.toVariantMap(); }
-    QString deviceId() const { return m_properties.value(QStringLiteral("id")); }
+    QString deviceId() const { return m_properties.value(DeviceProperties::idKey); }
     double progress() const { return m_progress; }
     bool complete() const { return m_progress >= 1.0; }
     // The id whose log this card follows ("" before start() or for a map without id).

@@ -12,7 +12,6 @@
 #include <exception>
 
 namespace {
-const QString kIdKey = QStringLiteral("id");
 // Only a phone in this state answers commands; any other state is shown but not launched.
 const QString kReadyState = QStringLiteral("device");
 
@@ -188,7 +187,7 @@ QCoro::Task<> HomePageState::_refreshList()
         // or launched any more.
         if (!self || adb::childprocesses::stopping())
             co_return;
-        properties.insert(kIdKey, device.serial);
+        properties.insert(DeviceProperties::idKey, device.serial);
         fresh.append(properties);
 
         if (device.state == kReadyState && !_launchedDevices.contains(device.serial)) {

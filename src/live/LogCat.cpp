@@ -5,7 +5,6 @@
 #include "ResultsFile.h"
 
 #include <QDir>
-#include <QMetaMethod>
 #include <QStringDecoder>
 #include <string>
 
@@ -80,31 +79,6 @@ QStringList logcatArguments(const QString &id, const QString &since)
 }
 
 } // namespace
-
-void ProgressBroadcaster::send(int value)
-{
-    if (m_closed)
-        return;
-    // Only those listening now hear it; a count nobody listens to is gone.
-    if (!isSignalConnected(QMetaMethod::fromSignal(&ProgressBroadcaster::count)))
-        return;
-    QMetaObject::invokeMethod(this, [this, value] { emit count(value); }, Qt::QueuedConnection);
-}
-
-void ProgressBroadcaster::close()
-{
-    if (m_closed)
-        return;
-    m_closed = true;
-    // Queued behind any counts already sent, so listeners get those first.
-    QMetaObject::invokeMethod(
-            this,
-            [this] {
-                emit closed();
-                deleteLater();
-            },
-            Qt::QueuedConnection);
-}
 
 void LogCat::startLogCat(const QString &id)
 {

@@ -10,7 +10,6 @@
 #include <QCoroFuture>
 #include <QDir>
 #include <QPointer>
-#include <QThreadPool>
 
 namespace {
 
@@ -21,22 +20,20 @@ struct ChecksFile {
     QString invalid; // why the text is no results file; empty when checks hold it
 };
 
-// Reading and decoding both run on the worker: a hostile file may be megabytes.
+// Reading and decoding both run on a worker: a hostile file may be megabytes.
 // Throws ResultsFile::Error when the file cannot be read or is too large to be ours.
-QFuture<ChecksFile> readChecksInBackground(const QString &path)
+ChecksFile readChecks(const QString &path)
 {
-    return runOnWorker<ChecksFile>(*QThreadPool::globalInstance(), [path] {
-        ChecksFile file;
-        file.text = ResultsFile::read(path);
-        if (file.text) {
-            try {
-                file.checks = ResultsFile::decode(*file.text);
-            } catch (const ResultsFile::Error &error) {
-                file.invalid = QString::fromUtf8(error.what());
-            }
+    ChecksFile file;
+    file.text = ResultsFile::read(path);
+    if (file.text) {
+        try {
+            file.checks = ResultsFile::decode(*file.text);
+        } catch (const ResultsFile::Error &error) {
+            file.invalid = QString::fromUtf8(error.what());
         }
-        return file;
-    });
+    }
+    return file;
 }
 
 ResultsFile::Error invalidFile(const QString &fileName, const QString &why)
@@ -93,7 +90,8 @@ QCoro::Task<HardwareCheckList> DeviceListPageState::_loadHardwareChecks(QString 
     }
     console::line(QStringLiteral(" fileName:") + *fileName);
 
-    QFuture<ChecksFile> reading = readChecksInBackground(QDir::current().absoluteFilePath(*fileName));
+    QFuture<ChecksFile> reading
+        = onWorker([path = QDir::current().absoluteFilePath(*fileName)] { return readChecks(path); });
     ChecksFile file;
     std::optional<ResultsFile::Error> failure;
     try {

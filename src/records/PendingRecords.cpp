@@ -51,12 +51,6 @@ private:
     std::shared_ptr<QPromise<void>> &m_pass;
 };
 
-QFuture<ResultsFile::Update> updateInBackground(const QString &path, const HardwareCheckList &results)
-{
-    return runOnWorker<ResultsFile::Update>(*QThreadPool::globalInstance(),
-                                            [path, results] { return ResultsFile::update(path, results); });
-}
-
 // The results not written, in the file's own form, so they can be put in by hand.
 QString describe(const PendingResults &results)
 {
@@ -80,9 +74,8 @@ QCoro::Task<bool> writeResultsFile(PendingResults &results, bool reportFailure)
     }
     QString failure;
     try {
-        // (g++ 12 mishandles lambdas built inside a co_await expression, so the future is
-        // made by a plain function and awaited as a named value.)
-        QFuture<ResultsFile::Update> updating = updateInBackground(results.path, *results.results);
+        QFuture<ResultsFile::Update> updating
+            = onWorker([path = results.path, list = *results.results] { return ResultsFile::update(path, list); });
         const ResultsFile::Update done = co_await updating;
         if (done.oldFileProblem.isEmpty()) {
             console::line(QStringLiteral("JSON file updated: ") + results.fileName);

@@ -347,7 +347,7 @@ void SqlHelper::initializeDatabaseFactory()
 
 QCoro::Task<QString> SqlHelper::db()
 {
-    QFuture<QString> done = runOnWorker<QString>(worker(), [] {
+    QFuture<QString> done = onWorker(worker(), [] {
         return withDatabase([](sqlite3 *) { return s_path; });
     });
     co_return co_await done;
@@ -356,7 +356,7 @@ QCoro::Task<QString> SqlHelper::db()
 QCoro::Task<qint64> SqlHelper::createItem(QString manufacturer, QString model, QString iemi, QString sno)
 {
     // Lookup and write are one job in one transaction: nothing can slip in between.
-    QFuture<qint64> done = runOnWorker<qint64>(worker(), [=] {
+    QFuture<qint64> done = onWorker(worker(), [=] {
         return withDatabase([&](sqlite3 *db) {
             return inTransaction(db, "BEGIN IMMEDIATE", [&]() -> qint64 {
                 if (const auto id = findRecord(db, iemi, sno)) {
@@ -378,7 +378,7 @@ QCoro::Task<qint64> SqlHelper::createItem(QString manufacturer, QString model, Q
 
 QCoro::Task<QList<DeviceRecord>> SqlHelper::getItems()
 {
-    QFuture<QList<DeviceRecord>> done = runOnWorker<QList<DeviceRecord>>(worker(), [] {
+    QFuture<QList<DeviceRecord>> done = onWorker(worker(), [] {
         return withDatabase([](sqlite3 *db) {
             static const QString kId = QStringLiteral("id"), kManufacturer = QStringLiteral("manufacturer"),
                                  kModel = QStringLiteral("model"), kIemi = QStringLiteral("iemi"),
@@ -403,7 +403,7 @@ QCoro::Task<QList<DeviceRecord>> SqlHelper::getItems()
 
 QCoro::Task<int> SqlHelper::deleteItem(qint64 id)
 {
-    QFuture<int> done = runOnWorker<int>(worker(), [id] {
+    QFuture<int> done = onWorker(worker(), [id] {
         return withDatabase([id](sqlite3 *db) {
             Statement remove(db, "DELETE FROM info WHERE id = ?");
             remove.bind(id);
@@ -427,6 +427,6 @@ bool SqlHelper::waitForWorker(std::chrono::milliseconds timeout)
 
 QCoro::Task<> SqlHelper::close()
 {
-    QFuture<void> done = runOnWorker<void>(worker(), [] { closeConnection(); });
+    QFuture<void> done = onWorker(worker(), [] { closeConnection(); });
     co_await done;
 }

@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 #include <stdexcept>
 #if defined(__GLIBC__) || defined(Q_OS_WIN)
@@ -42,36 +41,24 @@ void ensureFolder(const QString &path)
         throw ExportError(QStringLiteral("Cannot create folder ") + QDir::toNativeSeparators(path));
 }
 
-// The export's file work runs on workers; an ExportError comes back through the future.
-// (Futures are made by these functions, not inside a co_await expression: g++ 12 has
-// mishandled temporaries built inside one.)
+// The export's file work runs on workers (an ExportError comes back through the future).
 //
 // The dellivorn folder first, then the phone's folder inside it; a refused IMEI fails
 // after the dellivorn folder exists, as it did before the phone's folder was looked at.
-QFuture<void> makeFoldersInBackground(const QString &dellivorn, const report::PathChoice &folder)
+void makeFolders(const QString &dellivorn, const report::PathChoice &folder)
 {
-    return runOnWorker<void>(*QThreadPool::globalInstance(), [dellivorn, folder] {
-        ensureFolder(dellivorn);
-        if (!folder.ok())
-            throw ExportError(folder.error);
-        ensureFolder(folder.path);
-    });
-}
-
-QFuture<report::PdfOutcome> buildPdfInBackground(const report::ReportContent &content)
-{
-    return runOnWorker<report::PdfOutcome>(*QThreadPool::globalInstance(),
-                                           [content] { return report::buildReportPdf(content); });
+    ensureFolder(dellivorn);
+    if (!folder.ok())
+        throw ExportError(folder.error);
+    ensureFolder(folder.path);
 }
 
 // The PDF replaces a file of that name only once it is whole on disk (every write, the
 // flush and the sync checked): a full disk leaves the old report as it was.
-QFuture<void> writeInBackground(const QString &path, const QByteArray &bytes)
+void writePdf(const QString &path, const QByteArray &bytes)
 {
-    return runOnWorker<void>(*QThreadPool::globalInstance(), [path, bytes] {
-        if (const QString error = checkedwrite::replaceFile(path, bytes); !error.isEmpty())
-            throw ExportError(QDir::toNativeSeparators(path) + QStringLiteral(": ") + error);
-    });
+    if (const QString error = checkedwrite::replaceFile(path, bytes); !error.isEmpty())
+        throw ExportError(QDir::toNativeSeparators(path) + QStringLiteral(": ") + error);
 }
 
 QVariantMap item(const QString &kind, const QString &text, const QString &icon = {}, int iconSize = 0)
@@ -279,7 +266,8 @@ QCoro::Task<> DeviceReport::_downloadReport()
     try {
         const QString workingDir = QDir::currentPath();
         const report::PathChoice folder = report::reportFolder(workingDir, record.value(QStringLiteral("iemi")));
-        QFuture<void> making = makeFoldersInBackground(report::dellivornFolder(workingDir), folder);
+        QFuture<void> making
+            = onWorker([dellivorn = report::dellivornFolder(workingDir), folder] { makeFolders(dellivorn, folder); });
         co_await making;
         // Closed while the folders were made: there is no page left to ask for a name.
         if (!self)
@@ -301,14 +289,14 @@ QCoro::Task<> DeviceReport::_downloadReport()
         const QString target = folder.path + u'/' + name.path;
 
         const auto content = report::ReportContent::fromRecord(record, checks);
-        QFuture<report::PdfOutcome> building = buildPdfInBackground(content);
+        QFuture<report::PdfOutcome> building = onWorker([content] { return report::buildReportPdf(content); });
         const report::PdfOutcome pdf = co_await building;
         if (!pdf.error.isEmpty())
             throw ExportError(pdf.error);
         if (pdf.itemsLeftOut > 0)
             console::line(QStringLiteral("Report page full, items left out: ") + QString::number(pdf.itemsLeftOut));
 
-        QFuture<void> writing = writeInBackground(target, pdf.bytes);
+        QFuture<void> writing = onWorker([target, bytes = pdf.bytes] { writePdf(target, bytes); });
         co_await writing;
         console::line(QStringLiteral("Report downloaded to ") + QDir::toNativeSeparators(target));
         if (opener)
