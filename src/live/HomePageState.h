@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QTimer>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <memory>
 
 namespace adb {
@@ -23,6 +24,7 @@ class StreamingProcess;
 class HomePageState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
     // Test seam: false builds the page without starting adb (the page tests draw it so).
     Q_PROPERTY(bool autoStart READ autoStart WRITE setAutoStart NOTIFY autoStartChanged)
     Q_PROPERTY(DeviceCardList *devices READ devices CONSTANT)

@@ -10,12 +10,14 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <functional>
 
 // The diagnostic report of one stored phone: what the report page shows, and the
 // export of the same report as a one-page PDF in the phone's report folder.
 class DeviceReport : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     // The stored phone (id, manufacturer, model, iemi, sno, createdAt).
     Q_PROPERTY(QVariantMap record READ record WRITE setRecord NOTIFY contentChanged)
     // A HardwareCheckList, or a list of one-member objects when given from QML.

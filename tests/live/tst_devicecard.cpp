@@ -3,7 +3,6 @@
 #include "LogCat.h"
 #include "MyAppState.h"
 #include "PendingRecords.h"
-#include "QmlSetup.h"
 #include "SqlHelper.h"
 
 #include <QCoroTask>
@@ -591,7 +590,6 @@ void TestDeviceCard::fullRunAgainstFakeLogcat()
 void TestDeviceCard::viewDrawsCardState()
 {
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    registerBenchQmlTypes();
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     MyAppState::instance()->setEngine(&engine);
