@@ -202,8 +202,10 @@ Page {
         id: reportEntry
         Loader {
             required property var modelData
-            x: modelData.kind === "button" ? (parent.width - width) / 2 : 0
-            width: modelData.kind === "button" ? implicitWidth : parent.width
+            // (No parent while its list lets it go.)
+            readonly property real rowWidth: parent ? parent.width : 0
+            x: modelData.kind === "button" ? (rowWidth - width) / 2 : 0
+            width: modelData.kind === "button" ? implicitWidth : rowWidth
             sourceComponent: {
                 switch (modelData.kind) {
                 case "title": return titleItem
