@@ -28,12 +28,13 @@ Item {
 
     // A label and a value spread to both ends of one row.
     component InfoRow: RowLayout {
+        id: infoRow
         property string label
         property string value
 
         spacing: 8
         Text {
-            text: label + ":"
+            text: infoRow.label + ":"
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
             font.pixelSize: Theme.smallBodySize
@@ -42,7 +43,7 @@ Item {
         Text {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignRight
-            text: value
+            text: infoRow.value
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.family: Theme.fontFamily

@@ -87,10 +87,12 @@ Page {
 
     // The report's items split around the chips: those above them head the list, those
     // below close it, and the chips in between are built a row at a time as they scroll in.
-    readonly property int chipsAt: report.items.findIndex(entry => entry.kind === "chips")
-    readonly property var itemsAbove: chipsAt < 0 ? report.items : report.items.slice(0, chipsAt)
-    readonly property var itemsBelow: chipsAt < 0 ? [] : report.items.slice(chipsAt + 1)
-    readonly property var buttonEntry: report.items.find(entry => entry.kind === "button") || ({ text: "" })
+    // (As a JavaScript array: the list's own type offers no array methods to the checker.)
+    readonly property var reportItems: report.items
+    readonly property int chipsAt: reportItems.findIndex(entry => entry.kind === "chips")
+    readonly property var itemsAbove: chipsAt < 0 ? reportItems : reportItems.slice(0, chipsAt)
+    readonly property var itemsBelow: chipsAt < 0 ? [] : reportItems.slice(chipsAt + 1)
+    readonly property var buttonEntry: reportItems.find(entry => entry.kind === "button") || ({ text: "" })
 
     FontMetrics {
         id: chipFont
@@ -122,6 +124,7 @@ Page {
         // and a wheel step arriving meanwhile waits a whole frame for its turn.
         cacheBuffer: 0
         ScrollBar.vertical: ScrollBar {
+            id: reportScrollBar
             objectName: "reportScrollBar"
             // A report of thousands of checks still gets a thumb one can see and grab.
             minimumSize: 0.05
@@ -135,7 +138,7 @@ Page {
                 radius: 3
                 // The page's own text colour, half strength: it stands out on either background.
                 color: Theme.onBackground
-                opacity: parent.pressed ? 0.7 : 0.45
+                opacity: reportScrollBar.pressed ? 0.7 : 0.45
             }
         }
 
@@ -153,13 +156,15 @@ Page {
         }
 
         delegate: Row {
+            id: chipRow
             objectName: "chipRow"
             required property var chips
             x: 16
             spacing: 8
             Repeater {
-                model: chips
+                model: chipRow.chips
                 delegate: Rectangle {
+                    id: chip
                     required property var modelData
                     objectName: "checkChip"
                     property alias text: chipText.text
@@ -174,11 +179,11 @@ Page {
                         id: chipText
                         anchors.centerIn: parent
                         width: Math.min(implicitWidth, parent.width - 24)
-                        text: modelData.text
+                        text: chip.modelData.text
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font: chipFont.font
-                        color: modelData.color
+                        color: chip.modelData.color
                     }
                 }
             }
@@ -199,8 +204,10 @@ Page {
         id: reportEntry
         Loader {
             required property var modelData
-            x: modelData.kind === "button" ? (parent.width - width) / 2 : 0
-            width: modelData.kind === "button" ? implicitWidth : parent.width
+            // (No parent while its list lets it go.)
+            readonly property real rowWidth: parent ? parent.width : 0
+            x: modelData.kind === "button" ? (rowWidth - width) / 2 : 0
+            width: modelData.kind === "button" ? implicitWidth : rowWidth
             sourceComponent: {
                 switch (modelData.kind) {
                 case "title": return titleItem
@@ -210,7 +217,8 @@ Page {
                 }
                 return null
             }
-            // What the loaded item shows; it reads this as parent.entry.
+            // What the loaded item shows; it reads this as parent.entry (which the checker
+            // cannot see on an item's parent, hence the notes on those lines).
             property var entry: modelData
         }
     }
@@ -219,7 +227,7 @@ Page {
         id: titleItem
         Text {
             objectName: "reportTitle"
-            readonly property var entry: parent ? parent.entry : ({})
+            readonly property var entry: parent ? parent.entry : ({}) // qmllint disable type
             width: parent ? parent.width : implicitWidth
             text: entry.text
             textFormat: Text.PlainText
@@ -235,7 +243,7 @@ Page {
         id: headingItem
         Text {
             objectName: "heading"
-            readonly property var entry: parent ? parent.entry : ({})
+            readonly property var entry: parent ? parent.entry : ({}) // qmllint disable type
             width: parent ? parent.width : implicitWidth
             wrapMode: Text.Wrap
             // A wide gap before each heading, a narrow one after it.
@@ -253,8 +261,9 @@ Page {
     Component {
         id: lineItem
         RowLayout {
+            id: line
             objectName: "reportLine"
-            readonly property var entry: parent ? parent.entry : ({})
+            readonly property var entry: parent ? parent.entry : ({}) // qmllint disable type
             property alias text: lineText.text
             width: parent ? parent.width : implicitWidth
             spacing: 16
@@ -264,20 +273,20 @@ Page {
                 objectName: "lineIcon"
                 Layout.preferredWidth: 32
                 Layout.preferredHeight: 56
-                name: entry.icon
-                size: entry.iconSize > 0 ? entry.iconSize : 24
+                name: line.entry.icon
+                size: line.entry.iconSize > 0 ? line.entry.iconSize : 24
                 color: Theme.secondary
             }
             Text {
                 id: lineText
                 Layout.fillWidth: true
-                text: entry.text
+                text: line.entry.text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Theme.fontFamily
-                font.pixelSize: Theme.textSize(entry.textStyle)
-                font.bold: Theme.textBold(entry.textStyle)
-                color: Theme.roleColor(entry.colorRole)
+                font.pixelSize: Theme.textSize(line.entry.textStyle)
+                font.bold: Theme.textBold(line.entry.textStyle)
+                color: Theme.roleColor(line.entry.colorRole)
             }
         }
     }
@@ -285,7 +294,8 @@ Page {
     Component {
         id: buttonItem
         Item {
-            readonly property var entry: parent ? parent.entry : ({})
+            id: buttonBox
+            readonly property var entry: parent ? parent.entry : ({}) // qmllint disable type
             implicitWidth: downloadButton.implicitWidth
             implicitHeight: downloadButton.implicitHeight + 24
 
@@ -304,17 +314,17 @@ Page {
                     spacing: 8
                     MaterialIcon {
                         anchors.verticalCenter: parent.verticalCenter
-                        name: entry.icon
+                        name: buttonBox.entry.icon
                         size: 18
-                        color: Theme.roleColor(entry.colorRole)
+                        color: Theme.roleColor(buttonBox.entry.colorRole)
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: entry.text
+                        text: buttonBox.entry.text
                         textFormat: Text.PlainText
                         font.family: Theme.fontFamily
                         font.pixelSize: 16
-                        color: Theme.roleColor(entry.colorRole)
+                        color: Theme.roleColor(buttonBox.entry.colorRole)
                     }
                 }
                 onClicked: report.downloadReport()
@@ -336,7 +346,8 @@ Page {
         rejectLabel: page.dialogTexts.reject
         // The question comes from replaceQuestion, about the file the export really
         // writes (the report folder and the chosen base name), not the one browsed to.
-        options: FileDialog.DontConfirmOverwrite
+        // (Qt 6.4's type information for the dialog lacks its options.)
+        options: FileDialog.DontConfirmOverwrite // qmllint disable type
         parentWindow: page.Window.window
         modality: Qt.WindowModal
         onAccepted: {

@@ -198,7 +198,8 @@ Page {
                         width: 50
                         height: 50
                         source: "qrc:/assets/device2.jpg"
-                        sourceSize: Qt.size(100, 100)
+                        sourceSize.width: 100
+                        sourceSize.height: 100
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                         // The software renderer cannot mask: there the corners stay square.

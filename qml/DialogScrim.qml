@@ -1,5 +1,4 @@
 import QtQuick
-import Bench
 
 // What a modal dialog lays over the window behind it: a dim in both themes. Material's
 // own overlay for the dark theme is a light grey that brightens a dark page instead.

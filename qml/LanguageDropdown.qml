@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Bench
 
 // Switches the interface between English and Spanish. It keeps no choice of its own: it
 // always reads "Select Language".
@@ -62,10 +61,11 @@ ComboBox {
     }
 
     delegate: ItemDelegate {
+        id: option
         required property string modelData
         width: dropdown.width
         contentItem: Text {
-            text: modelData
+            text: option.modelData
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
             font.pixelSize: Theme.smallBodySize

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Bench
 
 // A modal yes/no question over the window: "Yes" accepts, "No" rejects. The title
 // stands on the dialog's own surface, so no band of another colour stops short of its

@@ -2,7 +2,6 @@
 // and once the page is closed the process is back within 20 MB of its size before.
 #include "HardwareCheck.h"
 #include "MyAppState.h"
-#include "QmlSetup.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -91,7 +90,6 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
-    registerBenchQmlTypes();
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     MyAppState::instance()->setEngine(&engine);

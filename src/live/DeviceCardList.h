@@ -6,12 +6,15 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QStringList>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 // The cards of the connected phones, one row per device in listing order. A card belongs
 // to its device id: a refresh moves and updates rows, it never rebuilds them, so a card's
 // follower and progress stay with the phone however the listing reorders.
 class DeviceCardList : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The home page owns its device list")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 class ProgressBroadcaster;
 
@@ -38,6 +39,8 @@ QString progressLabel(double progress);
 // keeps it while the device stays listed and hands it each fresh property map.
 class DeviceCardState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The home page creates one card state per device")
     Q_PROPERTY(QVariantMap properties READ propertiesMap NOTIFY propertiesChanged)
     Q_PROPERTY(QString deviceId READ deviceId NOTIFY propertiesChanged)
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)

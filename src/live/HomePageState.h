@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QTimer>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <memory>
 
 namespace adb {
@@ -23,6 +24,7 @@ class StreamingProcess;
 // Nothing runs until start(): the application's window starts it.
 class HomePageState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(DeviceCardList *devices READ devices CONSTANT)
     Q_PROPERTY(bool hasDevices READ hasDevices NOTIFY devicesChanged)
 

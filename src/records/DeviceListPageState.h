@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QVariant>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <optional>
 
 // The state behind the device list page: the records, the search, deleting a record
@@ -14,6 +15,7 @@
 class DeviceListPageState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
     Q_PROPERTY(DeviceRecordListModel *filteredRecords READ model CONSTANT)
 
 public:

@@ -4,12 +4,15 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 // The records the device list shows: all records as last read, and the rows that the
 // current search keeps (positions into them, in the same order). Labels and their
 // lower-cased search keys are worked out once per read, so a keystroke only compares.
 class DeviceRecordListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The list page state owns its records")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:

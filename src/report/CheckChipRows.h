@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QFont>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <vector>
 
 // The report's check chips broken into rows for the page's width. The page shows
@@ -11,6 +12,8 @@
 // only the rows in view, not one item per check.
 class CheckChipRows : public QAbstractListModel {
     Q_OBJECT
+    // Reached only through DeviceReport::chipRows.
+    QML_ANONYMOUS
     // The width the rows fill, and the font of a chip's text: together they decide
     // where a row breaks.
     Q_PROPERTY(qreal width READ width WRITE setWidth NOTIFY layoutInputsChanged)

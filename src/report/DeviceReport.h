@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <functional>
 
 // The diagnostic report of one stored phone: what the report page shows, and the
@@ -20,6 +21,7 @@
 class DeviceReport : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
     // The stored phone (id, manufacturer, model, iemi, sno, createdAt).
     Q_PROPERTY(QVariantMap record READ record WRITE setRecord NOTIFY contentChanged)
     // A HardwareCheckList, or a list of one-member objects when given from QML.

@@ -1,16 +1,20 @@
 #pragma once
 
 #include <QObject>
+#include <QQmlComponent>
 #include <QUrl>
 #include <QVariantMap>
-
-class QQmlComponent;
+#include <QtQmlIntegration/qqmlintegration.h>
 
 // Where the platform offers no native file dialog, Qt Quick shows its own, as a popup
 // inside the window that is neither modal nor kept open by a click outside it. The page
 // reaches that popup through this to make it behave as a native dialog does.
 class FileDialogFallback : public QObject {
     Q_OBJECT
+    // One per engine, made and owned by it.
+    QML_ELEMENT
+    QML_SINGLETON
+
 public:
     using QObject::QObject;
 

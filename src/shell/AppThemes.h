@@ -1,12 +1,18 @@
 #pragma once
 
 #include <QColor>
+#include <QJSEngine>
 #include <QObject>
 #include <QString>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+class QQmlEngine;
 
 // One complete look of the bench. Read-only once built.
 class ThemeDefinition : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Themes are built by AppThemes")
     Q_PROPERTY(bool dark MEMBER dark CONSTANT)
     Q_PROPERTY(QColor primary MEMBER primary CONSTANT)
     Q_PROPERTY(QColor onPrimary MEMBER onPrimary CONSTANT)
@@ -56,6 +62,8 @@ public:
 // The two looks of the bench, built once at first use and shared by every reader.
 class AppThemes : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(ThemeDefinition *lightMode READ lightModeObject CONSTANT)
     Q_PROPERTY(ThemeDefinition *darkMode READ darkModeObject CONSTANT)
 
@@ -67,6 +75,12 @@ public:
     static const ThemeDefinition &darkMode();
 
     static AppThemes *instance();
+    // Every engine gets the one instance, which stays C++'s to delete.
+    static AppThemes *create(QQmlEngine *, QJSEngine *)
+    {
+        QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
+        return instance();
+    }
 
 private:
     using QObject::QObject;

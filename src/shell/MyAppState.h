@@ -2,9 +2,11 @@
 
 #include "AppLocalizations.h"
 
+#include <QJSEngine>
 #include <QObject>
 #include <QPointer>
 #include <QTranslator>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <memory>
 #include <vector>
 
@@ -14,6 +16,8 @@ class QQmlEngine;
 // with the text set of that locale. Nothing of it is saved between runs.
 class MyAppState : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AppState)
+    QML_SINGLETON
     Q_PROPERTY(bool isDarkMode READ isDarkMode NOTIFY themeChanged)
     Q_PROPERTY(QString languageCode READ languageCode NOTIFY localeChanged)
     Q_PROPERTY(QString countryCode READ countryCode NOTIFY localeChanged)
@@ -31,6 +35,12 @@ public:
     ~MyAppState() override;
 
     static MyAppState *instance();
+    // Every engine gets the one instance, which stays C++'s to delete.
+    static MyAppState *create(QQmlEngine *, QJSEngine *)
+    {
+        QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
+        return instance();
+    }
 
     // The engine whose toolkit texts follow the locale (Qt's own Spanish translations).
     void setEngine(QQmlEngine *engine);

@@ -2,7 +2,6 @@
 #include "Console.h"
 #include "MyAppState.h"
 #include "PendingRecords.h"
-#include "QmlSetup.h"
 #include "SqlHelper.h"
 #include "StopSignals.h"
 
@@ -44,9 +43,11 @@ int main(int argc, char *argv[])
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
-    registerBenchQmlTypes();
 
     QQmlApplicationEngine engine;
+    // The pages and the C++ types are QML modules compiled in; their qmldir files (which
+    // name the modules that "Bench" brings along) are found below the resource root.
+    engine.addImportPath(QStringLiteral("qrc:/"));
     MyAppState::instance()->setEngine(&engine);
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);

@@ -3,7 +3,6 @@
 #include "LogCat.h"
 #include "MyAppState.h"
 #include "PendingRecords.h"
-#include "QmlSetup.h"
 #include "RecordsTesting.h"
 #include "SqlHelper.h"
 
@@ -592,7 +591,6 @@ void TestDeviceCard::fullRunAgainstFakeLogcat()
 void TestDeviceCard::viewDrawsCardState()
 {
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    registerBenchQmlTypes();
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     MyAppState::instance()->setEngine(&engine);

@@ -1,7 +1,6 @@
 #include "ChildProcesses.h"
 #include "HomePageTesting.h"
 #include "MyAppState.h"
-#include "QmlSetup.h"
 #include "RecordStoreTesting.h"
 
 #include <QCoreApplication>
@@ -31,7 +30,6 @@ public slots:
                             + QDir::listSeparator().toLatin1() + qgetenv("PATH"));
         QQuickStyle::setStyle(QStringLiteral("Material"));
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
-        registerBenchQmlTypes();
         registerRecordsTestingQmlTypes();
         registerHomePageTestingQmlTypes();
     }
