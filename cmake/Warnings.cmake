@@ -3,11 +3,13 @@
 # for libharu, as a SYSTEM include folder), so their headers are not judged, only our code and
 # what moc and Qt's QML tools generate from it.
 #
-# Left out: -Wconversion/-Wsign-conversion (every qsizetype to int and every int index into a Qt
-# container would need a cast; the casts would hide more than they show), -Wold-style-cast (style,
-# not faults), -Wzero-as-null-pointer-constant (g++ 12 reports it inside its own coroutine frames),
-# -Wnull-dereference (false reports from inlined Qt containers at -O2), -Wuseless-cast (depends on
-# which Qt typedefs are the same type on a platform).
+# Left out: -Wconversion/-Wsign-conversion (not yet: the code writes its narrowing out, as in
+# int(utf8.size()), and the libraries and tests built with them so far gave no report, but the
+# whole tree, with the C++ that qmlcachegen generates from the pages, has not been checked);
+# -Wold-style-cast (style, not faults); -Wzero-as-null-pointer-constant (g++ 12 reports it at the
+# closing brace of every coroutine, inside the frame code it generates); -Wnull-dereference and
+# -Wuseless-cast (what they report changes with the optimiser's inlining and with which integer
+# types are the same on a platform: a CI error must not hang on either).
 #
 # BENCH_WARNINGS_AS_ERRORS makes each of them an error. ./test.sh, scripts/test-sanitized.sh and the
 # Windows check turn it on, so a new warning fails CI; ./run.sh turns it off, so an operator whose
