@@ -4,7 +4,8 @@
 #   ./run.sh --demo N  the bench on N simulated phones (default 4), no real phone needed
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-"$here/scripts/build.sh"
+# A newer compiler's new warning must not keep an operator from the bench.
+BENCH_WARNINGS_AS_ERRORS=OFF "$here/scripts/build.sh"
 if [ "${1:-}" = "--demo" ]; then
   exec "$here/scripts/demo.sh" "${2:-4}"
 fi

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite headless.
+# Installs what is missing, builds (a compiler warning fails the build), and runs the whole test
+# suite headless.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-"$here/scripts/build.sh"
+BENCH_WARNINGS_AS_ERRORS=ON "$here/scripts/build.sh"
 cd "$here/build"
 export QT_QPA_PLATFORM=offscreen
 ctest --output-on-failure --timeout 600 "$@"

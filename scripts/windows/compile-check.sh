@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Compiles every source file of src/ for 64-bit Windows with MinGW-w64 against the Windows Qt
 # prefix (prefix.sh; BENCH_MINGW_QT=<tar.xz> unpacks a prebuilt one), and builds the Windows
-# fake adb and the test programs that wine-tests.sh runs. Any compiler error fails it.
+# fake adb and the test programs that wine-tests.sh runs. Any compiler error or warning fails it.
 #
 # QtQml, QtQuick and QCoro come as headers from Debian's Linux packages of the same versions:
 # the QML-facing sources are compiled against them but not linked (an approximation).
@@ -43,7 +43,7 @@ cmake -S "$here" -B "$build" -G Ninja "${launcher[@]}" \
   -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_FIND_ROOT_PATH="$prefix" \
-  -DBENCH_LINUX_HEADERS="$headers" >/dev/null
+  -DBENCH_LINUX_HEADERS="$headers" -DBENCH_WARNINGS_AS_ERRORS=ON >/dev/null
 # -k 0: every failing file is reported, not only the first.
 cmake --build "$build" -- -k 0
 echo "compile-check: every source of src/ and the Windows tests compiled for x86_64-w64-mingw32"

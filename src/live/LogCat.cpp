@@ -26,7 +26,7 @@ void followerEnded(const QString &id)
 // One "adb -s <id> logcat" run: its own count and result list, reachable only from the
 // process's output handlers.
 struct LogFollower {
-    explicit LogFollower(const QString &id) : id(id), lines(id) {}
+    explicit LogFollower(const QString &deviceId) : id(deviceId), lines(deviceId) {}
 
     void handleOutput(const QByteArray &chunk) { publish(lines.handleRead(chunk)); }
 

@@ -252,28 +252,35 @@ private slots:
     void mergeManyNamesKeepsPlacesAndLastValues()
     {
         constexpr int kNames = 5000;
+        // Appended, not "n" + std::to_string(i): MinGW's g++ 12 at -O3 takes the inlined insert
+        // of that operator+ for an overlapping copy (a false -Wrestrict).
+        const auto nameOf = [](int i) {
+            std::string name = "n";
+            name += std::to_string(i);
+            return name;
+        };
         nlohmann::ordered_json old = nlohmann::ordered_json::array();
         for (int i = 0; i < kNames; ++i)
-            old.push_back({{"n" + std::to_string(i), 0}});
+            old.push_back({{nameOf(i), 0}});
         for (int i = 0; i < kNames; i += 2)
-            old.push_back({{"n" + std::to_string(i), 1}});
+            old.push_back({{nameOf(i), 1}});
         HardwareCheckList results;
         for (int i = kNames + 99; i >= 0; i -= 3)
-            results.push_back({{"n" + std::to_string(i), 2}});
+            results.push_back({{nameOf(i), 2}});
         const QByteArray oldText = QByteArray::fromStdString(old.dump());
 
         const HardwareCheckList merged = ResultsFile::decode(ResultsFile::merge(oldText, results));
 
         QCOMPARE(merged.size(), size_t(kNames + 34));
         for (int i = 0; i < kNames; ++i) {
-            const std::string name = "n" + std::to_string(i);
+            const std::string name = nameOf(i);
             QCOMPARE(merged[size_t(i)].begin().key(), name);
             const int expected = (kNames + 99 - i) % 3 == 0 ? 2 : i % 2 == 0 ? 1 : 0;
             QCOMPARE(merged[size_t(i)].begin().value().get<int>(), expected);
         }
         // New names follow in the order the results first gave them.
-        QCOMPARE(merged[size_t(kNames)].begin().key(), "n" + std::to_string(kNames + 99));
-        QCOMPARE(merged.back().begin().key(), "n" + std::to_string(kNames + 99 - 3 * 33));
+        QCOMPARE(merged[size_t(kNames)].begin().key(), nameOf(kNames + 99));
+        QCOMPARE(merged.back().begin().key(), nameOf(kNames + 99 - 3 * 33));
     }
 
     // The writer refuses what the reader refuses: both decode with the same function.

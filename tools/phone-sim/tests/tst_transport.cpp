@@ -101,7 +101,7 @@ private slots:
                         return true;
                     }
                     stream += m.data;
-                    host.send({kCmdOkay, hostId, m.arg0});
+                    host.send({kCmdOkay, hostId, m.arg0, {}});
                 } else if (m.command == kCmdClse) {
                     closed = true;
                 }
