@@ -30,6 +30,17 @@ endif()
 function(bench_enable_warnings target)
   target_compile_options(${target} PRIVATE ${BENCH_WARNING_FLAGS})
   set_property(TARGET ${target} PROPERTY COMPILE_WARNING_AS_ERROR ${BENCH_WARNINGS_AS_ERRORS})
+  # The C++ that qmlcachegen writes for the pages' bindings declares, in each lambda, names
+  # the enclosing function already has (Qt 6.4's generator, not our code): -Wshadow is left
+  # out for those files only.
+  if(NOT MSVC)
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "/\\.rcc/qmlcache/[^/]*\\.cpp$")
+    if(sources)
+      set_source_files_properties(${sources} TARGET_DIRECTORY ${target}
+          PROPERTIES COMPILE_OPTIONS -Wno-shadow)
+    endif()
+  endif()
 endfunction()
 
 # bench_enable_warnings for every target that compiles code, defined in `dir` or below it
