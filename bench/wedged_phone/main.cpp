@@ -78,8 +78,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     const qint64 firstHealthy = clock.elapsed();
-    if (!waitFor([&state] { return state.devices()->count() == 4 && !state.refreshRunning(); }, 120000)) {
-        std::printf("the first refresh never ended\n");
+    if (!waitFor([&state] { return state.devices()->count() == 4 && state.idle(); }, 120000)) {
+        std::printf("the first probes never ended\n");
         return 1;
     }
     const qint64 firstRefresh = clock.elapsed();
@@ -94,7 +94,7 @@ int main(int argc, char *argv[])
 
     std::printf("first healthy phone launched after %lld ms (goal: under %lld ms)\n", (long long)firstHealthy,
                 (long long)(limits.command.count() + 10000));
-    std::printf("first refresh with the wedged phone over after %lld ms\n", (long long)firstRefresh);
+    std::printf("first probes with the wedged phone over after %lld ms\n", (long long)firstRefresh);
     std::printf("phone plugged later launched after %lld ms (goal: under 10000 ms)\n", (long long)plugged);
     adb::childprocesses::endAll(std::chrono::seconds(2));
     console::setSink(nullptr);

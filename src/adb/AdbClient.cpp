@@ -89,6 +89,12 @@ void PhoneHealth::endProbe(const QString &serial)
         m_probesRunning.remove(serial);
 }
 
+AdbClient::ProbeRun::~ProbeRun()
+{
+    for (const QString &line : std::as_const(lines))
+        console::line(line);
+}
+
 QCoro::Task<QString> AdbClient::executeShellCommand(QString serial, QString command)
 {
     ProbeRun run{serial};
@@ -101,7 +107,7 @@ QCoro::Task<QString> AdbClient::probeCommand(ProbeRun &run, QString command)
         co_return QString();
     const adb::ProcessResult result =
             co_await adb::runAdb(shellArguments(run.serial, command), m_health.limitFor(run.serial),
-                                 m_health.limits().afterKill);
+                                 m_health.limits().afterKill, &run.lines);
     m_health.noteCommandEnded(run.serial, result.timedOut);
     if (result.timedOut)
         run.stopped = true;
@@ -191,9 +197,15 @@ QCoro::Task<QString> AdbClient::getApproximateRom(QString serial)
     co_return co_await getApproximateRom(run);
 }
 
+QCoro::Task<QString> AdbClient::getBatteryLevel(QString serial)
+{
+    ProbeRun run{serial};
+    co_return co_await probeCommand(run, kBatteryCommand);
+}
+
 QCoro::Task<QString> AdbClient::checkMdmStatus(ProbeRun &run)
 {
-    console::line(QStringLiteral("Checking MDM Status..."));
+    run.lines.append(QStringLiteral("Checking MDM Status..."));
     // All three always run, whatever the earlier ones found.
     const bool deviceOwner = co_await checkDeviceOwner(run);
     const bool activeAdmins = co_await checkActiveAdmins(run);
@@ -205,21 +217,21 @@ QCoro::Task<QString> AdbClient::checkMdmStatus(ProbeRun &run)
 QCoro::Task<bool> AdbClient::checkDeviceOwner(ProbeRun &run)
 {
     const bool found = adb::mdmCheckFound(co_await probeCommand(run, kDeviceOwnerCommand));
-    console::line(QStringLiteral("Device Owner: ") + foundText(found));
+    run.lines.append(QStringLiteral("Device Owner: ") + foundText(found));
     co_return found;
 }
 
 QCoro::Task<bool> AdbClient::checkActiveAdmins(ProbeRun &run)
 {
     const bool found = adb::mdmCheckFound(co_await probeCommand(run, kActiveAdminsCommand));
-    console::line(QStringLiteral("Active Admins: ") + foundText(found));
+    run.lines.append(QStringLiteral("Active Admins: ") + foundText(found));
     co_return found;
 }
 
 QCoro::Task<bool> AdbClient::checkManagedProfiles(ProbeRun &run)
 {
     const bool found = adb::mdmCheckFound(co_await probeCommand(run, kManagedProfilesCommand));
-    console::line(QStringLiteral("Managed Profiles: ") + foundText(found));
+    run.lines.append(QStringLiteral("Managed Profiles: ") + foundText(found));
     co_return found;
 }
 

@@ -68,14 +68,24 @@ public:
     QCoro::Task<bool> checkManagedProfiles(QString serial);
     QCoro::Task<QString> getApproximateRam(QString serial);
     QCoro::Task<QString> getApproximateRom(QString serial);
+    // The battery entry of the probe alone ("level: 87"), for figures kept up to date.
+    QCoro::Task<QString> getBatteryLevel(QString serial);
 
     const PhoneHealth &health() const { return m_health; }
 
 private:
-    // One probe of one phone: once a command has run out its limit, the rest give "".
+    // One probe of one phone: once a command has run out its limit, the rest give "". Its
+    // console lines are held and written together when it ends, so probes of several phones
+    // running at once never mix their lines.
     struct ProbeRun {
+        explicit ProbeRun(QString phone) : serial(std::move(phone)) {}
+        ~ProbeRun();
+        ProbeRun(const ProbeRun &) = delete;
+        ProbeRun &operator=(const ProbeRun &) = delete;
+
         QString serial;
         bool stopped = false;
+        QStringList lines;
     };
     QCoro::Task<QString> probeCommand(ProbeRun &run, QString command);
     QCoro::Task<DeviceProperties> probe(ProbeRun &run);

@@ -57,11 +57,12 @@ QStringList splitLines(const QString &text)
 
 // "List of devices attached" comes first, then one line per device:
 // "R58N12ABCDE\tdevice" (or unauthorized, offline, ...).
-QList<ListedDevice> parseDeviceListing(const QString &output)
+namespace {
+// Device lines from the index first on, blank lines skipped.
+QList<ListedDevice> deviceLines(const QStringList &lines, qsizetype first)
 {
     QList<ListedDevice> devices;
-    const QStringList lines = splitLines(output);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
+    for (qsizetype i = first; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         if (line.trimmed().isEmpty())
             continue;
@@ -77,6 +78,17 @@ QList<ListedDevice> parseDeviceListing(const QString &output)
         devices.append(device);
     }
     return devices;
+}
+} // namespace
+
+QList<ListedDevice> parseDeviceListing(const QString &output)
+{
+    return deviceLines(splitLines(output), 1);
+}
+
+QList<ListedDevice> parseTrackedDevices(const QByteArray &body)
+{
+    return deviceLines(splitLines(QString::fromUtf8(body)), 0);
 }
 
 QString trimmedOutput(const QString &output)

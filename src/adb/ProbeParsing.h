@@ -16,6 +16,10 @@ QStringList splitLines(const QString &text);
 // The device lines of "adb devices" below its header, blank lines skipped.
 QList<ListedDevice> parseDeviceListing(const QString &output);
 
+// The body of one "adb track-devices" report: every device with its state, one a line, no
+// header ("R58N12ABCDE\tdevice\n192.168.1.5:5555\toffline\n"; "" when none is connected).
+QList<ListedDevice> parseTrackedDevices(const QByteArray &body);
+
 // Shell output without whitespace (blanks, tabs, line ends) at either end.
 QString trimmedOutput(const QString &output);
 

@@ -90,7 +90,7 @@ QString commandText(const QStringList &arguments)
 } // namespace
 
 QCoro::Task<ProcessResult> runAdb(QStringList arguments, std::chrono::milliseconds limit,
-                                  std::chrono::milliseconds afterKill)
+                                  std::chrono::milliseconds afterKill, QStringList *heldLines)
 {
     ProcessResult result;
     result.exitCode = -1;
@@ -110,8 +110,12 @@ QCoro::Task<ProcessResult> runAdb(QStringList arguments, std::chrono::millisecon
     if (end == RunEnd::FailedToStart)
         throw ProcessStartError(process.errorString());
     if (end == RunEnd::TimedOut) {
-        console::line(QStringLiteral("ADB command timed out after ") + secondsText(limit)
-                      + QStringLiteral(" s: ") + commandText(arguments));
+        const QString timedOut = QStringLiteral("ADB command timed out after ") + secondsText(limit)
+                + QStringLiteral(" s: ") + commandText(arguments);
+        if (heldLines)
+            heldLines->append(timedOut);
+        else
+            console::line(timedOut);
         result.timedOut = true;
         process.kill();
         // Killing is only a request to the system; the process is reaped once it has gone.
@@ -197,6 +201,12 @@ void StreamingProcess::start()
 bool StreamingProcess::isRunning() const
 {
     return m_process && m_process->state() != QProcess::NotRunning;
+}
+
+void StreamingProcess::end()
+{
+    if (isRunning())
+        m_process->kill();
 }
 
 } // namespace adb

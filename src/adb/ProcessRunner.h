@@ -58,9 +58,11 @@ struct RunLimits {
 // ended process not be gone within afterKill, it is left to ChildProcesses and the
 // run gives its result all the same. A run ended because the bench is stopping gives -1 too,
 // and once it is stopping no run starts: each gives -1 at once.
-// Throws ProcessStartError when adb cannot be started.
+// Throws ProcessStartError when adb cannot be started. With heldLines, the run's console line
+// (a time-out) is added there instead, for a caller that writes its lines together.
 QCoro::Task<ProcessResult> runAdb(QStringList arguments, std::chrono::milliseconds limit,
-                                  std::chrono::milliseconds afterKill = RunLimits().afterKill);
+                                  std::chrono::milliseconds afterKill = RunLimits().afterKill,
+                                  QStringList *heldLines = nullptr);
 
 // A long-running adb process (track-devices, logcat) whose output arrives in chunks,
 // exactly as the pipe delivers them. Decoding is the reader's business. It has no time limit;
@@ -75,6 +77,8 @@ public:
     // stopping the process is not started and startFailed() follows.
     void start();
     bool isRunning() const;
+    // Ends the process (finished() follows); nothing happens when it is not running.
+    void end();
 
 signals:
     void started();

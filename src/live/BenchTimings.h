@@ -9,4 +9,11 @@ struct BenchTimings {
     adb::RunLimits run;
     // Pauses before tracking starts again after it ended or failed to start.
     TrackingBackoff restarts;
+    // Phones probed at the same time. Each probe is a row of short adb runs that mostly wait
+    // on the phone and the adb server, so a few at once serve many phones plugged together
+    // sooner, while a bound keeps a crowd of them from starving the rest of the bench.
+    int probesAtOnce = 4;
+    // A phone's figures (its battery level) older than this are read again at the next
+    // report of the tracker, once no phone waits for its probe.
+    int figuresAgeMs = 60000;
 };

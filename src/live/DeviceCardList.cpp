@@ -56,80 +56,78 @@ QStringList DeviceCardList::ids() const
     return result;
 }
 
-void DeviceCardList::update(const QList<DeviceProperties> &devices)
+DeviceCardState *DeviceCardList::show(const DeviceProperties &device, const QStringList &order)
 {
-    const int before = count();
-    QStringList wanted;
-    for (const DeviceProperties &device : devices)
-        wanted.append(device.value(DeviceProperties::idKey));
-
-    for (int row = count() - 1; row >= 0; --row)
-        if (!wanted.contains(m_cards.at(row)->deviceId()))
-            removeRow(row);
-
-    // Rows before i are final; the card for wanted[i] is at i or further down, or new.
-    for (int i = 0; i < devices.size(); ++i) {
-        int row = -1;
-        for (int j = i; j < m_cards.size(); ++j) {
-            if (m_cards.at(j)->deviceId() == wanted.at(i)) {
-                row = j;
-                break;
-            }
-        }
-        if (row < 0) {
-            auto *card = new DeviceCardState(devices.at(i), this);
-            beginInsertRows(QModelIndex(), i, i);
-            m_cards.insert(i, card);
-            endInsertRows();
-            card->start();
-            continue;
-        }
-        if (row != i) {
-            beginMoveRows(QModelIndex(), row, row, QModelIndex(), i);
-            m_cards.move(row, i);
-            endMoveRows();
-        }
-        if (hasLostItsFollower(m_cards.at(i))) {
-            renewRow(i, devices.at(i));
-            continue;
-        }
-        if (m_cards.at(i)->properties() != devices.at(i))
-            m_cards.at(i)->setProperties(devices.at(i));
+    const QString id = device.value(DeviceProperties::idKey);
+    if (DeviceCardState *card = cardFor(id)) {
+        card->setProperties(device);
+        return card;
     }
-    if (count() != before)
-        emit countChanged();
-}
-
-// A card whose run is not complete but whose log follower has ended (adb ends every follower
-// when its server goes away, and at once for a phone that is not yet authorised) would wait
-// forever. The new card's follower reads the phone's log again from the start of the run the
-// bench launched (or from the start of the log when the phone gave no time), so it rebuilds
-// the progress of the run in course and nothing reported so far is lost.
-bool DeviceCardList::hasLostItsFollower(const DeviceCardState *card)
-{
-    const QString id = card->followedId();
-    return !id.isEmpty() && !card->complete() && LogCat::runningFollowers(id) == 0;
-}
-
-void DeviceCardList::renewRow(int row, const DeviceProperties &device)
-{
-    DeviceCardState *old = m_cards.at(row);
-    console::line(QStringLiteral("Log follower ended for device ID: ") + old->followedId()
-                  + QStringLiteral(", following it again"));
-    old->dispose();
+    // After every card whose phone adb lists before this one.
+    const qsizetype place = order.indexOf(id);
+    int row = 0;
+    while (row < count()) {
+        const qsizetype other = order.indexOf(m_cards.at(row)->deviceId());
+        if (place < 0 || other < 0 || other > place)
+            break;
+        ++row;
+    }
+    if (place < 0)
+        row = count();
     auto *card = new DeviceCardState(device, this);
-    m_cards[row] = card;
-    const QModelIndex changed = index(row);
-    emit dataChanged(changed, changed, {CardStateRole});
-    old->deleteLater();
-    card->start();
+    beginInsertRows(QModelIndex(), row, row);
+    m_cards.insert(row, card);
+    endInsertRows();
+    emit countChanged();
+    return card;
 }
 
-void DeviceCardList::removeRow(int row)
+void DeviceCardList::remove(const QString &id)
 {
-    beginRemoveRows(QModelIndex(), row, row);
-    DeviceCardState *card = m_cards.takeAt(row);
-    endRemoveRows();
-    card->dispose();
-    card->deleteLater();
+    for (int row = 0; row < count(); ++row) {
+        if (m_cards.at(row)->deviceId() != id)
+            continue;
+        beginRemoveRows(QModelIndex(), row, row);
+        DeviceCardState *card = m_cards.takeAt(row);
+        endRemoveRows();
+        card->dispose();
+        card->deleteLater();
+        emit countChanged();
+        return;
+    }
+}
+
+void DeviceCardList::arrange(const QStringList &order)
+{
+    // Rows before target are final; the card for each id of order is at target or further down.
+    int target = 0;
+    for (const QString &id : order) {
+        for (int row = target; row < count(); ++row) {
+            if (m_cards.at(row)->deviceId() != id)
+                continue;
+            if (row != target) {
+                beginMoveRows(QModelIndex(), row, row, QModelIndex(), target);
+                m_cards.move(row, target);
+                endMoveRows();
+            }
+            ++target;
+            break;
+        }
+    }
+}
+
+// adb ends every follower when its server goes away: a card left so would wait forever. The
+// new follower reads the phone's log again from the start of the run the bench launched (or
+// from the start of the log when the phone gave no time), so it rebuilds the progress of the
+// run in course and nothing reported so far is lost.
+void DeviceCardList::renewLostFollowers()
+{
+    for (DeviceCardState *card : std::as_const(m_cards)) {
+        const QString id = card->followedId();
+        if (!card->runUnderWay() || id.isEmpty() || LogCat::runningFollowers(id) > 0)
+            continue;
+        console::line(QStringLiteral("Log follower ended for device ID: ") + id
+                      + QStringLiteral(", following it again"));
+        card->start();
+    }
 }

@@ -8,9 +8,10 @@
 #include <QStringList>
 #include <QtQmlIntegration/qqmlintegration.h>
 
-// The cards of the connected phones, one row per device in listing order. A card belongs
-// to its device id: a refresh moves and updates rows, it never rebuilds them, so a card's
-// follower and progress stay with the phone however the listing reorders.
+// The cards of the connected phones, one row per device in the order adb lists them. A card
+// belongs to its device id: rows are added, moved, updated and removed one phone at a time,
+// never rebuilt, so a card's follower and progress stay with the phone however the listing
+// reorders and whatever happens to the other phones.
 class DeviceCardList : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -32,17 +33,20 @@ public:
     DeviceCardState *cardFor(const QString &id) const;
     QStringList ids() const;
 
-    // Makes the rows follow a completed refresh: known ids keep their card and get the fresh
-    // map, new ids get a new card (started once), ids no longer listed lose theirs.
-    void update(const QList<DeviceProperties> &devices);
+    // Shows the device: its card gets the fresh map, or a new card (following nothing yet) is
+    // put where order, the ids as adb lists them, places it among the cards shown.
+    DeviceCardState *show(const DeviceProperties &device, const QStringList &order);
+    // Disposes of the id's card, if it has one.
+    void remove(const QString &id);
+    // Moves the cards into the order given; ids that order does not name keep their place
+    // after those it names.
+    void arrange(const QStringList &order);
+    // A card whose run is under way but whose every follower has ended follows its phone again.
+    void renewLostFollowers();
 
 signals:
     void countChanged();
 
 private:
-    static bool hasLostItsFollower(const DeviceCardState *card);
-    void renewRow(int row, const DeviceProperties &device);
-    void removeRow(int row);
-
     QList<DeviceCardState *> m_cards;
 };

@@ -94,9 +94,19 @@ DeviceCardState::DeviceCardState(DeviceProperties properties, QObject *parent)
 
 void DeviceCardState::start()
 {
-    if (m_started || m_disposed)
+    if (m_disposed)
         return;
-    m_started = true;
+    if (m_following) {
+        unsubscribe();
+        if (!m_completionStarted)
+            LogCat::stopLogCat(m_startedId);
+    }
+    m_following = true;
+    m_completionStarted = false;
+    if (m_progress != 0.0) {
+        m_progress = 0.0;
+        emit progressChanged();
+    }
     m_startedId = deviceId();
     console::line(QStringLiteral("debug : device card ") + m_startedId);
     if (m_startedId.isNull())
@@ -106,12 +116,24 @@ void DeviceCardState::start()
         ProgressBroadcaster *stream = LogCat::getProgressStream(m_startedId);
         _progressSubscription = connect(stream, &ProgressBroadcaster::count, this, &DeviceCardState::onCount);
         // The stream has ended for good; a later stream for the same id is not ours.
-        m_closedSubscription = connect(stream, &ProgressBroadcaster::closed, this, [this] {
-            disconnect(_progressSubscription);
-            disconnect(m_closedSubscription);
-        });
+        m_closedSubscription = connect(stream, &ProgressBroadcaster::closed, this, &DeviceCardState::unsubscribe);
     } catch (const std::exception &error) {
         console::line(QStringLiteral("Error starting LogCat: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+void DeviceCardState::stop()
+{
+    if (m_disposed || !m_following)
+        return;
+    unsubscribe();
+    m_following = false;
+    if (m_completionStarted)
+        return;
+    LogCat::stopLogCat(m_startedId);
+    if (m_progress != 0.0) {
+        m_progress = 0.0;
+        emit progressChanged();
     }
 }
 
@@ -128,15 +150,20 @@ void DeviceCardState::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
+    unsubscribe();
+    LogCat::stopLogCat(deviceId());
+}
+
+void DeviceCardState::unsubscribe()
+{
     disconnect(_progressSubscription);
     disconnect(m_closedSubscription);
-    LogCat::stopLogCat(deviceId());
 }
 
 void DeviceCardState::onCount(int count)
 {
     // A count still queued when the run completed must not move the card off "Testing complete".
-    if (m_completionStarted || m_disposed)
+    if (m_completionStarted || m_disposed || !m_following)
         return;
     m_progress = count / 100.0;
     emit progressChanged();
@@ -146,8 +173,7 @@ void DeviceCardState::onCount(int count)
 
     m_completionStarted = true;
     console::line(QStringLiteral("my debug"));
-    disconnect(_progressSubscription);
-    disconnect(m_closedSubscription);
+    unsubscribe();
     LogCat::stopLogCat(deviceId());
     startDetached(runCompletion());
 }

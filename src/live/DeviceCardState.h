@@ -36,7 +36,9 @@ QString progressLabel(double progress);
 
 // The running state of one phone's card: its log follower subscription, progress and
 // completion. It belongs to the device (its "id"), not to a grid position: the home page
-// keeps it while the device stays listed and hands it each fresh property map.
+// keeps it while the device stays listed and hands it each fresh property map. A card counts
+// only a run the bench launched for its phone: it follows nothing until start(), and each
+// later start() (the phone launched again) counts the new run afresh.
 class DeviceCardState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -51,8 +53,13 @@ class DeviceCardState : public QObject {
 public:
     explicit DeviceCardState(DeviceProperties properties, QObject *parent = nullptr);
 
-    // The card's initialisation step: starts the follower and subscribes (once).
+    // A run was launched on the phone: starts its follower and subscribes. A run still counted
+    // by the card is given up first (its count is not this run's); a completed one keeps its
+    // stored record and file.
     void start();
+    // The phone can no longer run its tests (it left, went offline): the run under way is given
+    // up, and the card counts nothing until the next start().
+    void stop();
     // The grid hands the card a fresh map for the same device.
     void setProperties(DeviceProperties properties);
     // The card's disposal step: cancels the subscription and stops the progress stream.
@@ -65,6 +72,8 @@ public:
     bool complete() const { return m_progress >= 1.0; }
     // The id whose log this card follows ("" before start() or for a map without id).
     QString followedId() const { return m_startedId; }
+    // A run launched for the card is being counted and is not complete yet.
+    bool runUnderWay() const { return m_following && !m_completionStarted; }
     QVariantMap texts() const { return card::cardTexts(m_properties); }
     QString progressLabel() const { return card::progressLabel(m_progress); }
 
@@ -76,6 +85,7 @@ signals:
 
 private:
     void onCount(int count);
+    void unsubscribe();
     QCoro::Task<> runCompletion();
 
     DeviceProperties m_properties;
@@ -83,7 +93,7 @@ private:
     double m_progress = 0.0;
     QMetaObject::Connection _progressSubscription;
     QMetaObject::Connection m_closedSubscription;
-    bool m_started = false;
+    bool m_following = false;
     bool m_disposed = false;
     bool m_completionStarted = false;
 };

@@ -8,6 +8,8 @@
 #include "TrackingBackoff.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QStringDecoder>
@@ -19,8 +21,12 @@ namespace adb {
 class StreamingProcess;
 }
 
-// The home page's state: follows "adb track-devices", refreshes the device list on every
-// report, launches the companion app on phones that are ready, and keeps one card per phone.
+// The home page's state: follows "adb track-devices", whose every report names each device
+// with its state, and keeps its picture of the phones from those reports alone. A phone that is
+// new, or whose state changed, is probed (a few phones at a time, none waiting for another
+// phone's probe), gets its card as soon as its own probe has ended, and is launched when it is
+// ready; a phone missing from a report, or no longer ready, is forgotten at once, so its next
+// return is probed and launched again however short the absence was.
 // Nothing runs until start(): the application's window starts it.
 class HomePageState : public QObject {
     Q_OBJECT
@@ -38,40 +44,78 @@ public:
 
     DeviceCardList *devices() const { return _devices; }
     bool hasDevices() const { return _devices->count() > 0; }
-    QSet<QString> launchedDevices() const { return _launchedDevices; }
-    // A refresh is running (another may be queued behind it).
-    bool refreshRunning() const { return m_refreshRunning; }
+    // The phones a run has been launched on since they were last reported ready.
+    QSet<QString> launchedDevices() const;
+    // No probe, figures reading or listing runs or waits.
+    bool idle() const;
 
     // Starts tracking once; later calls do nothing.
     Q_INVOKABLE void start();
-    // Asks for a refresh: starts one, or queues one behind the refresh that is running.
-    void requestRefresh();
 
 signals:
     void devicesChanged();
-    // A refresh has replaced the device list.
-    void refreshFinished();
-    // A refresh ended early with an error (written to the console).
-    void refreshFailed();
+    // A report of the tracker has been taken in (phones forgotten, probes asked for).
+    void reportHandled();
+    // A phone's probe has ended and its card shows what was found.
+    void deviceProbed(const QString &serial);
+    // A probe or a listing ended early with an error (written to the console).
+    void probeFailed();
     // The tracking process has started (again).
     void trackingStarted();
     // The tracking process ended or failed to start; another start follows after delayMs.
     void trackingStopped(int delayMs);
 
 private:
+    // What the bench knows of one phone the tracker reports.
+    struct Phone {
+        QString state;
+        // Changes whenever the phone is reported anew (back after an absence, another state):
+        // work begun for an earlier presence is not applied to this one.
+        quint64 presence = 0;
+        bool probed = false;   // its probe for this presence has ended
+        bool launched = false; // its run for this presence has been launched
+        QElapsedTimer figuresRead;
+    };
+    enum class Work { Probe, Figures };
+    struct Queued {
+        QString serial;
+        quint64 presence;
+        Work work;
+    };
+
     void _startTrackingDevices();
     void onTrackingOutput(const QByteArray &chunk);
     void onTrackingError(const QByteArray &chunk);
     // Returns the pause before the next start.
     int scheduleTrackingRestart();
-    QCoro::Task<> runRefreshes();
-    QCoro::Task<> _refreshList();
 
-    // Shared with running coroutines, so a refresh or launch in flight never outlives them.
+    void applyReport(const QList<ListedDevice> &reported);
+    void forget(const QString &serial);
+    void queue(const QString &serial, Work work);
+    bool isQueued(const QString &serial, Work work) const;
+    bool isCurrent(const QString &serial, quint64 presence) const;
+    void runQueued();
+    QCoro::Task<> runWork(Queued work);
+    QCoro::Task<> probe(QString serial, quint64 presence);
+    QCoro::Task<> refreshFigures(QString serial, quint64 presence);
+    QCoro::Task<> launch(QString serial, quint64 presence);
+    QCoro::Task<> listInstead();
+
+    // Shared with running coroutines, so a probe or launch in flight never outlives them.
     std::shared_ptr<AdbClient> _adbClient;
     std::shared_ptr<LaunchApp> _launchApp;
     DeviceCardList *_devices;
-    QSet<QString> _launchedDevices;
+    BenchTimings m_timings;
+
+    QHash<QString, Phone> m_phones;
+    // The ids of the last report, in its order: the order of the cards.
+    QStringList m_order;
+    quint64 m_lastPresence = 0;
+    // Probes first, in the order the phones came; figures readings only once no probe waits.
+    QList<Queued> m_queue;
+    // Phones whose probe or figures reading runs (one at a time per phone).
+    QSet<QString> m_busy;
+    bool m_listing = false;
 
     bool m_started = false;
     adb::StreamingProcess *m_tracking = nullptr;
@@ -80,6 +124,4 @@ private:
     bool m_runDeliveredOutput = false;
     TrackingBackoff m_backoff;
     QTimer m_restartTimer;
-    bool m_refreshRunning = false;
-    bool m_refreshPending = false;
 };

@@ -5,6 +5,7 @@
 #include "ResultsFile.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QStringDecoder>
 #include <string>
 
@@ -16,17 +17,30 @@ namespace {
 
 // Followers started and not yet ended, by device id.
 QHash<QString, int> g_runningFollowers;
+// The processes of those followers, so a newer follower of the same phone can end them.
+QHash<QString, QList<QPointer<adb::StreamingProcess>>> g_followerProcesses;
+// Each follower's number; only the newest follower of a phone counts (see startLogCat).
+quint64 g_lastFollower = 0;
+QHash<QString, quint64> g_newestFollower;
 
-void followerEnded(const QString &id)
+void followerEnded(const QString &id, adb::StreamingProcess *process)
 {
     if (--g_runningFollowers[id] <= 0)
         g_runningFollowers.remove(id);
+    auto processes = g_followerProcesses.find(id);
+    if (processes != g_followerProcesses.end()) {
+        processes->removeAll(process);
+        processes->removeAll(nullptr);
+        if (processes->isEmpty())
+            g_followerProcesses.erase(processes);
+    }
 }
 
 // One "adb -s <id> logcat" run: its own count and result list, reachable only from the
 // process's output handlers.
 struct LogFollower {
-    explicit LogFollower(const QString &deviceId) : id(deviceId), lines(deviceId) {}
+    LogFollower(const QString &deviceId, quint64 followerNumber)
+        : id(deviceId), number(followerNumber), lines(deviceId) {}
 
     void handleOutput(const QByteArray &chunk) { publish(lines.handleRead(chunk)); }
 
@@ -38,6 +52,10 @@ struct LogFollower {
 
     void publish(const LogReadOutcome &outcome)
     {
+        // A newer follower of the phone reads the run it follows now: what this one still
+        // reads belongs to an earlier run, counted by nobody.
+        if (g_newestFollower.value(id) != number)
+            return;
         for (const QString &problem : outcome.problems)
             console::line(problem);
         if (!outcome.sentCounts.empty()) {
@@ -63,6 +81,7 @@ struct LogFollower {
     }
 
     QString id;
+    quint64 number;
     LogLines lines;
     QStringDecoder errorDecoder{QStringDecoder::Utf8};
 };
@@ -84,14 +103,23 @@ void LogCat::startLogCat(const QString &id)
 {
     console::line(QStringLiteral("debug:logcat ") + id);
 
+    // The followers started before for the phone read an earlier run (or an earlier start of
+    // this one, which the new follower reads again from the run's start): they are ended, and
+    // until they are gone what they read is dropped.
+    for (const QPointer<adb::StreamingProcess> &older : g_followerProcesses.value(id))
+        if (older)
+            older->end();
+
     auto *process = new adb::StreamingProcess(logcatArguments(id, _runStarts.value(id)));
-    auto follower = std::make_shared<LogFollower>(id);
+    auto follower = std::make_shared<LogFollower>(id, ++g_lastFollower);
+    g_newestFollower.insert(id, follower->number);
     ++g_runningFollowers[id];
+    g_followerProcesses[id].append(process);
 
     QObject::connect(process, &adb::StreamingProcess::startFailed, process,
                      [process, id](const QString &error) {
                          console::line(QStringLiteral("Error starting logcat: ") + error);
-                         followerEnded(id);
+                         followerEnded(id, process);
                          process->deleteLater();
                      });
     QObject::connect(process, &adb::StreamingProcess::standardOutputChunk, process,
@@ -103,7 +131,7 @@ void LogCat::startLogCat(const QString &id)
     // The follower lives exactly as long as its process: freed once adb has ended it.
     QObject::connect(process, &adb::StreamingProcess::finished, process, [process, follower, id] {
         follower->handleEnd();
-        followerEnded(id);
+        followerEnded(id, process);
         process->deleteLater();
     });
     process->start();

@@ -17,8 +17,9 @@ public:
 
     // Starts a follower on "adb -s <id> logcat", from the id's run start when it has one
     // ("logcat -T <time>"), else from the start of the phone's log. It runs until adb ends the
-    // process or the bench stops (which ends every adb process it started); nothing here
-    // stops it. Several followers for one id may run at once.
+    // process, the bench stops (which ends every adb process it started), or a newer follower
+    // is started for the same id: only the newest follower of an id sends counts and sets the
+    // id's results, and starting one ends the ones before it, which read an earlier run.
     static void startLogCat(const QString &id);
     // The phone's own clock ("MM-DD hh:mm:ss.mmm") just before the bench launched a run on
     // it: followers started for the id from now on skip what the phone logged earlier (an

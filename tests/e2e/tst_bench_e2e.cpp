@@ -146,11 +146,6 @@ public:
     bool simSaid(const QString &line) const { return m_simLines.contains(line); }
     int simCount(const QString &line) const { return int(m_simLines.count(line)); }
     QStringList simLines() const { return m_simLines; }
-    int appCountStartingWith(const QString &prefix) const
-    {
-        return int(std::count_if(m_appLines.begin(), m_appLines.end(),
-                                 [&prefix](const QString &line) { return line.startsWith(prefix); }));
-    }
     bool appRunning() const { return m_app.state() == QProcess::Running; }
     QString serial(const QString &phone) const { return m_serials.value(phone); }
     QString appLog() const { return m_appLines.join('\n'); }
@@ -301,21 +296,7 @@ private slots:
         rig.simCommand("unplug galaxy-s21");
         WAIT_FOR(rig, rig.simSaid("unplugged galaxy-s21"));
         WAIT_FOR(rig, !rig.adb({"devices"}).contains(id));
-        // The bench has refreshed without it: the phone that stays was probed again since, and
-        // then nothing was probed for a while.
-        const QString probing = QStringLiteral("Checking MDM Status...");
-        const int probed = rig.appCountStartingWith(probing);
-        WAIT_FOR(rig, rig.appCountStartingWith(probing) > probed);
-        int seen = -1;
-        WAIT_FOR(rig, [&] {
-            const int now = rig.appCountStartingWith(probing);
-            const bool quiet = now == seen;
-            seen = now;
-            if (!quiet)
-                QTest::qWait(2000);
-            return quiet;
-        }());
-
+        // Back at once: however short the absence, the bench has seen it.
         rig.simCommand("plug galaxy-s21");
         WAIT_FOR(rig, rig.appCount("Launching " + id) == 2);
         WAIT_FOR(rig, rig.appCount("my id : " + id) == 2);
@@ -329,17 +310,18 @@ private slots:
         QVERIFY(rig.appRunning());
     }
 
-    // A phone whose app starts its run at once, before the bench follows its log: the results
-    // logged between the launch and the follower's start count like any other.
+    // A phone whose app starts its run at once, before the bench reads its log (its log service
+    // is slow to answer): the results logged between the launch and the follower's start count
+    // like any other.
     void resultsBeforeTheFollowerStartsCount()
     {
         BenchRig rig;
-        QVERIFY(rig.startPhones({"pixel7", "galaxy-s21", "oneplus-11"}, {"--run-unwatched", "--start-delay-ms", "0"}));
+        QVERIFY(rig.startPhones({"pixel7", "galaxy-s21", "oneplus-11"},
+                                {"--run-unwatched", "--start-delay-ms", "0", "--logcat-delay-ms", "1500"}));
         QVERIFY(rig.startBench());
         const QStringList phones{"pixel7", "galaxy-s21", "oneplus-11"};
         for (const QString &phone : phones)
             WAIT_FOR(rig, rig.appSaid("my id : " + rig.serial(phone)));
-        // The first phone is launched first and followed only once all three are probed.
         bool lateReader = false;
         for (const QString &line : rig.simLines()) {
             const QStringList words = line.split(' ');

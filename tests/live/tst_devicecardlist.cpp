@@ -20,30 +20,40 @@ class TestDeviceCardList : public QObject {
     Q_OBJECT
 
 private slots:
-    // A card stays with its phone: rows move and update, cards of gone phones are disposed.
+    // A card stays with its phone: a card shows where adb lists its phone among those shown,
+    // rows move and update, and only the card of a phone that is gone is disposed.
     void cardsFollowTheirDevice()
     {
         adbtest::FakeAdb adb;
         DeviceCardList list;
         QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
         QSignalSpy moves(&list, &QAbstractItemModel::rowsMoved);
+        const QStringList order{"A", "B", "C"};
 
-        list.update({phone("A", "one"), phone("B", "two")});
+        // B's probe ends first, then C's, then A's: each lands in listing order at once.
+        list.show(phone("B", "two"), order);
+        list.show(phone("C", "three"), order);
+        list.show(phone("A", "one"), order);
+        QCOMPARE(list.ids(), order);
         QPointer<DeviceCardState> cardA = list.cardFor("A");
         QPointer<DeviceCardState> cardB = list.cardFor("B");
         QVERIFY(cardA && cardB && cardA != cardB);
+        // Shown, but following nothing until a run is launched for it.
+        QCOMPARE(cardA->followedId(), QString());
+        QVERIFY(!cardA->runUnderWay());
 
-        list.update({phone("B", "two again"), phone("A", "one")});
-        QCOMPARE(list.ids(), (QStringList{"B", "A"}));
-        QCOMPARE(list.cardAt(0), cardB.data());
-        QCOMPARE(list.cardAt(1), cardA.data());
+        QCOMPARE(list.show(phone("B", "two again"), order), cardB.data());
         QCOMPARE(cardB->properties().value("model"), QStringLiteral("two again"));
-        QCOMPARE(moves.count(), 1);
 
-        list.update({phone("C", "three"), phone("B", "two again")});
-        QCOMPARE(list.ids(), (QStringList{"C", "B"}));
+        list.arrange({"C", "B", "A"});
+        QCOMPARE(list.ids(), (QStringList{"C", "B", "A"}));
         QCOMPARE(list.cardAt(1), cardB.data());
-        QVERIFY(list.cardAt(0) != cardA.data());
+        QCOMPARE(moves.count(), 2);
+
+        cardA->start();
+        QCOMPARE(cardA->followedId(), QStringLiteral("A"));
+        list.remove("A");
+        QCOMPARE(list.ids(), (QStringList{"C", "B"}));
         QTRY_VERIFY(cardA.isNull()); // deleted later, after its disposal
         QCOMPARE(resets.count(), 0);
         QCOMPARE(list.data(list.index(0), DeviceCardList::DeviceIdRole).toString(), QStringLiteral("C"));

@@ -34,6 +34,12 @@ QStringList launches()
     return found;
 }
 
+QSet<QString> launchSet()
+{
+    const QStringList found = launches();
+    return QSet<QString>(found.cbegin(), found.cend());
+}
+
 // The fake adb with a phone listing that the test changes while the page tracks it.
 class Bench {
 public:
@@ -108,28 +114,32 @@ private slots:
     {
         Bench bench;
         bench.adb.write(QStringLiteral("track.stderr"), "* daemon started successfully\n");
-        QSignalSpy refreshed(&bench.state, &HomePageState::refreshFinished);
+        QSignalSpy reported(&bench.state, &HomePageState::reportHandled);
         bench.state.start();
-        QTRY_VERIFY_WITH_TIMEOUT(refreshed.count() >= 1, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(reported.count() >= 1, kWaitMs);
         QVERIFY(!bench.state.hasDevices());
         QVERIFY(launches().isEmpty());
-        // Standard error is a pipe of its own: it may be read after the first refresh.
+        // Standard error is a pipe of its own: it may be read after the first report.
         QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith("ADB Error: "),
                                   QStringList{"ADB Error: * daemon started successfully\n"}, kWaitMs);
         QCOMPARE(bench.invocationsOf("track-devices"), 1);
+        // The tracker's report is the picture: nothing is listed besides.
+        QCOMPARE(bench.invocationsOf("devices"), 0);
     }
 
-    // Plug, add a second phone, unplug and replug: each phone is launched when it arrives,
-    // and its card stays the same while it stays connected.
+    // Plug, add a second phone, unplug and replug: each phone is probed and launched when it
+    // arrives, a phone already shown is not probed again, and its card stays the same while it
+    // stays connected.
     void phonesComeAndGo()
     {
         Bench bench;
+        QSignalSpy reported(&bench.state, &HomePageState::reportHandled);
         bench.state.start();
-        QTRY_VERIFY_WITH_TIMEOUT(bench.invocationsOf("devices") >= 1, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(reported.count() >= 1, kWaitMs);
 
         bench.list({"SER1\tdevice"});
         QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), QStringList{"SER1"}, kWaitMs);
-        QCOMPARE(launches(), QStringList{"Launching SER1"});
+        QTRY_COMPARE_WITH_TIMEOUT(launches(), QStringList{"Launching SER1"}, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith("Command result: "),
                                   QStringList{"Command result: Starting: Intent"}, kWaitMs);
         const DeviceCardState *first = bench.state.devices()->cardFor("SER1");
@@ -138,8 +148,9 @@ private slots:
 
         bench.list({"SER1\tdevice", "SER2\tdevice"});
         QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), (QStringList{"SER1", "SER2"}), kWaitMs);
-        QCOMPARE(launches(), (QStringList{"Launching SER1", "Launching SER2"}));
+        QTRY_COMPARE_WITH_TIMEOUT(launches(), (QStringList{"Launching SER1", "Launching SER2"}), kWaitMs);
         QCOMPARE(bench.state.devices()->cardFor("SER1"), first);
+        QCOMPARE(bench.invocationsOf("-s SER1 shell getprop ro.product.model"), 1);
 
         bench.list({"SER2\tdevice"});
         QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), QStringList{"SER2"}, kWaitMs);
@@ -147,11 +158,15 @@ private slots:
 
         bench.list({"SER2\tdevice", "SER1\tdevice"});
         QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), (QStringList{"SER2", "SER1"}), kWaitMs);
-        QCOMPARE(launches(),
-                 (QStringList{"Launching SER1", "Launching SER2", "Launching SER1"}));
+        QTRY_COMPARE_WITH_TIMEOUT(launches(),
+                                  (QStringList{"Launching SER1", "Launching SER2", "Launching SER1"}), kWaitMs);
+        QCOMPARE(bench.invocationsOf("-s SER1 shell getprop ro.product.model"), 2);
+        QCOMPARE(bench.invocationsOf("-s SER2 shell getprop ro.product.model"), 1);
     }
 
-    // A phone that has not accepted the debugging key is shown, and launched once it has.
+    // A phone that has not accepted the debugging key is shown, follows nothing, and is
+    // launched once it is ready. Every later change of its state is a new start: offline and
+    // back to ready is launched again.
     void launchWaitsUntilThePhoneIsReady()
     {
         Bench bench;
@@ -161,23 +176,140 @@ private slots:
         QVERIFY(launches().isEmpty());
         QVERIFY(bench.state.launchedDevices().isEmpty());
         const DeviceCardState *card = bench.state.devices()->cardFor("SER3");
+        QCOMPARE(card->followedId(), QString());
+        QCOMPARE(bench.invocationsOf("-s SER3 logcat"), 0);
 
         bench.list({"SER3\tdevice"});
         QTRY_COMPARE_WITH_TIMEOUT(launches(), QStringList{"Launching SER3"}, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(bench.state.launchedDevices(), QSet<QString>{"SER3"}, kWaitMs);
         QCOMPARE(bench.state.devices()->cardFor("SER3"), card);
+        QVERIFY(card->runUnderWay());
 
-        // Dropping back to offline and returning is the same phone: no second launch.
         bench.list({"SER3\toffline"});
-        QSignalSpy refreshed(&bench.state, &HomePageState::refreshFinished);
-        QTRY_VERIFY_WITH_TIMEOUT(refreshed.count() >= 1, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(bench.state.launchedDevices().isEmpty(), kWaitMs);
+        QVERIFY(!card->runUnderWay());
         bench.list({"SER3\tdevice"});
-        QTRY_VERIFY_WITH_TIMEOUT(refreshed.count() >= 2, kWaitMs);
-        QCOMPARE(launches(), QStringList{"Launching SER3"});
+        QTRY_COMPARE_WITH_TIMEOUT(launches(), (QStringList{"Launching SER3", "Launching SER3"}), kWaitMs);
+        QCOMPARE(bench.state.devices()->cardFor("SER3"), card);
+        QVERIFY(card->runUnderWay());
     }
 
-    // A phone that never answers one probe holds its refresh up only for that probe's limit:
-    // the probe gives "", the refresh ends, and a phone plugged in later is served.
+    // Every return of a phone is a new run: whether it was gone between two reports that
+    // arrive in one read, came back through "offline", or only went offline, it is probed
+    // and launched again, and its card counts the new run afresh, never the earlier one.
+    void everyReturnIsLaunchedAndCountedAfresh_data()
+    {
+        QTest::addColumn<QByteArray>("away");
+        QTest::newRow("gone and back within one read") << QByteArray("0000" "000c" "SER1\tdevice\n");
+        QTest::newRow("back through offline") << QByteArray("0000" "000d" "SER1\toffline\n" "000c" "SER1\tdevice\n");
+        QTest::newRow("offline, never gone") << QByteArray("000d" "SER1\toffline\n" "000c" "SER1\tdevice\n");
+    }
+
+    void everyReturnIsLaunchedAndCountedAfresh()
+    {
+        QFETCH(QByteArray, away);
+        Bench bench;
+        bench.adb.answer(QStringLiteral("*"), adb::kPhoneTimeCommand, 0, QStringLiteral("12-17 10:00:00\n"));
+        QByteArray log = "12-17 09:59:59.000  1  1 I Bench: dado_hojo\n";
+        for (int i = 0; i < 12; ++i)
+            log += "12-17 10:00:01.000  1  1 I Bench: 0472540764@dellivorn: {\"first" + QByteArray::number(i) + "\":1}\n";
+        bench.adb.write(QStringLiteral("logcat/SER1.log"), log);
+        bench.list({"SER1\tdevice"});
+        bench.state.start();
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), QStringList{"SER1"}, kWaitMs);
+        DeviceCardState *card = bench.state.devices()->cardFor("SER1");
+        QTRY_COMPARE_WITH_TIMEOUT(card->progress(), 0.6, kWaitMs);
+
+        // The phone's second run is logged after its clock has moved on; the follower of the
+        // first run has read the log by then and sees nothing of it.
+        bench.adb.clearAnswers();
+        bench.adb.answer(QStringLiteral("*"), QStringLiteral("pm list packages com.orbelquantex.dellivorn"), 0,
+                         QStringLiteral("package:com.orbelquantex.dellivorn\n"));
+        bench.adb.answer(QStringLiteral("*"),
+                         QStringLiteral("am start -n com.orbelquantex.dellivorn/com.orbelquantex.dellivorn.ui.activity.StartTest"),
+                         0, QStringLiteral("Starting: Intent"));
+        bench.adb.answer(QStringLiteral("*"), adb::kPhoneTimeCommand, 0, QStringLiteral("12-17 10:05:00\n"));
+        log += "12-17 10:05:00.000  1  1 I Bench: dado_hojo\n";
+        for (int i = 0; i < 3; ++i)
+            log += "12-17 10:05:01.000  1  1 I Bench: 0472540764@dellivorn: {\"second" + QByteArray::number(i) + "\":1}\n";
+        bench.adb.write(QStringLiteral("logcat/SER1.log"), log);
+
+        bench.adb.write(QStringLiteral("track.inject"), away);
+        QTRY_COMPARE_WITH_TIMEOUT(launches(), (QStringList{"Launching SER1", "Launching SER1"}), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), QStringList{"SER1"}, kWaitMs);
+        card = bench.state.devices()->cardFor("SER1");
+        QTRY_COMPARE_WITH_TIMEOUT(card->progress(), 0.15, kWaitMs);
+        QCOMPARE(bench.invocationsOf("-s SER1 logcat -T 12-17 10:05:00.000"), 1);
+        // Nothing of the first run counts any more: not on the card, not in what is written.
+        const std::shared_ptr<TestResultList> results = LogCat::testResults.value("SER1");
+        QVERIFY(results);
+        QCOMPARE(int(results->size()), 3);
+        for (const TestResult &result : *results)
+            QVERIFY(QString::fromStdString(result.begin().key()).startsWith("second"));
+        QVERIFY(!consoleLines().contains(QStringLiteral("my debug")));
+    }
+
+    // A phone that passes through "offline" before it is ready gets a card that counts
+    // nothing: an earlier, complete run still in its log never completes it.
+    void phoneNotLaunchedYetCountsNothing()
+    {
+        Bench bench;
+        bench.adb.answer(QStringLiteral("*"), adb::kPhoneTimeCommand, 0, QStringLiteral("12-17 10:05:00\n"));
+        QByteArray log = "12-17 09:00:00.000  1  1 I Bench: dado_hojo\n";
+        for (int i = 0; i < 20; ++i)
+            log += "12-17 09:00:01.000  1  1 I Bench: 0472540764@dellivorn: {\"old" + QByteArray::number(i) + "\":0}\n";
+        log += "12-17 10:05:00.000  1  1 I Bench: dado_hojo\n";
+        for (int i = 0; i < 5; ++i)
+            log += "12-17 10:05:01.000  1  1 I Bench: 0472540764@dellivorn: {\"check" + QByteArray::number(i) + "\":1}\n";
+        bench.adb.write(QStringLiteral("logcat/SER1.log"), log);
+        bench.list({"SER1\toffline"});
+        bench.state.start();
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), QStringList{"SER1"}, kWaitMs);
+        QTest::qWait(300);
+        const DeviceCardState *card = bench.state.devices()->cardFor("SER1");
+        QCOMPARE(card->progress(), 0.0);
+        QCOMPARE(bench.invocationsOf("-s SER1 logcat"), 0);
+
+        bench.list({"SER1\tdevice"});
+        QTRY_COMPARE_WITH_TIMEOUT(card->progress(), 0.25, kWaitMs);
+        QCOMPARE(bench.state.devices()->cardFor("SER1"), card);
+        QVERIFY(!card->complete());
+        QVERIFY(!consoleLines().contains(QStringLiteral("my debug")));
+    }
+
+    // Phones are probed at the same time: a phone whose probe is slow holds up no other
+    // phone's card or launch, each card appears where adb lists its phone, and one phone's
+    // probe lines stay together on the console.
+    void slowProbeHoldsUpNoOtherPhone()
+    {
+        Bench bench(adbtest::shortLimits(std::chrono::milliseconds(4000), std::chrono::milliseconds(4000)));
+        bench.adb.hang(QStringLiteral("SLOW"), QStringLiteral("dumpsys battery | grep level"));
+        bench.list({"SLOW\tdevice"});
+        bench.state.start();
+        QTRY_VERIFY_WITH_TIMEOUT(bench.adb.invocations().contains("-s SLOW shell dumpsys battery | grep level"),
+                                 kWaitMs);
+        bench.list({"SLOW\tdevice", "FAST\tdevice"});
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), QStringList{"FAST"}, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(launches(), QStringList{"Launching FAST"}, kWaitMs);
+        QVERIFY(!bench.state.idle()); // SLOW's probe still runs
+
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), (QStringList{"SLOW", "FAST"}), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(launches(), (QStringList{"Launching FAST", "Launching SLOW"}), kWaitMs);
+
+        const QStringList probeLines{"Checking MDM Status...", "Device Owner: Not Found", "Active Admins: Not Found",
+                                     "Managed Profiles: Not Found"};
+        QStringList seen;
+        for (const QString &line : consoleLines())
+            if (line.startsWith("Checking MDM") || line.startsWith("Device Owner") || line.startsWith("Active Admins")
+                || line.startsWith("Managed Profiles") || line.startsWith("ADB command timed out"))
+                seen.append(line);
+        QCOMPARE(seen, probeLines + probeLines
+                         + QStringList{"ADB command timed out after 4 s: adb -s SLOW shell dumpsys battery | grep level"});
+        QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith("Command result: ").size(), 2, kWaitMs);
+    }
+
+    // A phone that never answers one probe command is held up only for that command's limit:
+    // the command gives "", the probe ends, and a phone plugged in later is served.
     void probeThatNeverAnswersDoesNotStopTheBench()
     {
         Bench bench(adbtest::shortLimits(std::chrono::milliseconds(300), std::chrono::milliseconds(300)));
@@ -197,18 +329,15 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith("Command result: "),
                                   (QStringList{"Command result: Starting: Intent", "Command result: Starting: Intent"}),
                                   kWaitMs);
-        // Every refresh probes SER1 again, and each of its battery probes is ended the same way.
-        const QStringList timedOut = linesStartingWith("ADB command timed out");
-        QVERIFY(timedOut.size() >= 2);
-        for (const QString &line : timedOut)
-            QCOMPARE(line, QStringLiteral("ADB command timed out after 0.3 s: adb -s SER1 shell ") + battery);
+        // SER1 is probed once, when it came; SER2's arrival does not probe it again.
+        QCOMPARE(linesStartingWith("ADB command timed out"),
+                 QStringList{QStringLiteral("ADB command timed out after 0.3 s: adb -s SER1 shell ") + battery});
     }
 
     // A phone on which every command hangs, listed first, ahead of three healthy phones: its
-    // probe stops at the first command that runs out its limit, so the healthy phones are
-    // probed and launched in the same refresh; it is still listed, shown and launched. From
-    // then on it is suspect: each later refresh asks it one command with the short limit, so a
-    // phone plugged in later is served at once.
+    // probe stops at the first command that runs out its limit, while the healthy phones are
+    // probed and launched; it is still listed, shown and launched. A phone plugged in later is
+    // served at once.
     void wedgedPhoneListedFirstHoldsNoOneUp()
     {
         adb::RunLimits shortLimits;
@@ -220,7 +349,10 @@ private slots:
         bench.list({"WEDGED\tdevice", "H1\tdevice", "H2\tdevice", "H3\tdevice"});
         bench.state.start();
         QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), (QStringList{"WEDGED", "H1", "H2", "H3"}), kWaitMs);
-        QCOMPARE(launches(), (QStringList{"Launching WEDGED", "Launching H1", "Launching H2", "Launching H3"}));
+        // The healthy phones need not wait for the wedged one's probe.
+        QTRY_COMPARE_WITH_TIMEOUT(launchSet(),
+                                  (QSet<QString>{"Launching WEDGED", "Launching H1", "Launching H2", "Launching H3"}),
+                                  kWaitMs);
         const DeviceCardState *wedged = bench.state.devices()->cardFor("WEDGED");
         QCOMPARE(wedged->properties().value("ram"), QStringLiteral("Unknown"));
         QCOMPARE(wedged->properties().value("mdm_status"), QStringLiteral("false"));
@@ -228,21 +360,16 @@ private slots:
         bench.list({"WEDGED\tdevice", "H1\tdevice", "H2\tdevice", "H3\tdevice", "H4\tdevice"});
         QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), (QStringList{"WEDGED", "H1", "H2", "H3", "H4"}),
                                   kWaitMs);
-        QCOMPARE(launches().last(), QStringLiteral("Launching H4"));
-        QTRY_VERIFY_WITH_TIMEOUT(!bench.state.refreshRunning(), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(launches().last(), QStringLiteral("Launching H4"), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(bench.state.idle(), kWaitMs);
 
-        // Only the first probe command was ever asked of it, once per refresh: the first
-        // timed out after the command limit, every later one after the suspect limit.
+        // Only the first probe command was ever asked of it, and only once: H4's arrival does
+        // not probe the phones already shown.
         const QString model = QStringLiteral("getprop ro.product.model");
         const QStringList asked = bench.adb.invocations().filter(QRegularExpression("^-s WEDGED shell (getprop|service|dpm|dumpsys|cat|df|date)"));
-        QVERIFY(asked.size() >= 2);
-        for (const QString &invocation : asked)
-            QCOMPARE(invocation, "-s WEDGED shell " + model);
-        const QStringList probeTimeouts = linesStartingWith("ADB command timed out").filter("shell " + model);
-        QCOMPARE(probeTimeouts.size(), asked.size());
-        QCOMPARE(probeTimeouts.first(), "ADB command timed out after 1.5 s: adb -s WEDGED shell " + model);
-        for (const QString &line : probeTimeouts.mid(1))
-            QCOMPARE(line, "ADB command timed out after 0.3 s: adb -s WEDGED shell " + model);
+        QCOMPARE(asked, QStringList{"-s WEDGED shell " + model});
+        QCOMPARE(linesStartingWith("ADB command timed out").filter("shell " + model),
+                 QStringList{"ADB command timed out after 1.5 s: adb -s WEDGED shell " + model});
 
         // End what the test started: the wedged phone's log follower never ends by itself, and
         // its launch gives up only once its install has run out its limit.
@@ -310,30 +437,35 @@ private slots:
         QCOMPARE(LogCat::runStart("SER1"), QString());
     }
 
-    // Requests that arrive while a refresh runs collapse into one refresh after it.
-    void refreshesDoNotOverlap()
+    // Output of the tracker that is not a report: the listing says which phones are there.
+    void malformedReportIsReplacedByTheListing()
     {
         Bench bench;
-        bench.list({"SER1\tdevice"});
-        QSignalSpy refreshed(&bench.state, &HomePageState::refreshFinished);
-        for (int i = 0; i < 5; ++i)
-            bench.state.requestRefresh();
-        QVERIFY(bench.state.refreshRunning());
-        QTRY_VERIFY_WITH_TIMEOUT(!bench.state.refreshRunning(), kWaitMs);
-        QCOMPARE(refreshed.count(), 2);
-        QCOMPARE(bench.invocationsOf("devices"), 2);
-        QCOMPARE(launches(), QStringList{"Launching SER1"});
+        QSignalSpy reported(&bench.state, &HomePageState::reportHandled);
+        bench.state.start();
+        QTRY_VERIFY_WITH_TIMEOUT(reported.count() >= 1, kWaitMs);
+        bench.adb.write(QStringLiteral("devices.txt"), "List of devices attached\nSER1\tdevice\n\n");
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), QStringList{"SER1"}, kWaitMs);
+        const int listingsBefore = bench.invocationsOf("devices");
+
+        bench.list({"SER1\tdevice", "SER2\tdevice"});
+        bench.adb.write(QStringLiteral("track.inject"), "zz!!");
+        QTRY_VERIFY_WITH_TIMEOUT(bench.invocationsOf("devices") > listingsBefore, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), (QStringList{"SER1", "SER2"}), kWaitMs);
+        QCOMPARE(linesStartingWith("Malformed adb tracking output dropped: "),
+                 QStringList{"Malformed adb tracking output dropped: zz!!"});
     }
 
-    // A listing that cannot run ends its refresh: the last list stays on screen.
-    void failedListingKeepsTheLastList()
+    // A probe that cannot start adb ends with the start error as its line; the phone is not
+    // shown, and the next report probes it again.
+    void failedProbeIsTriedAgainAtTheNextReport()
     {
         Bench bench;
         bench.list({"SER1\tdevice"});
         bench.state.start();
         QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), QStringList{"SER1"}, kWaitMs);
 
-        QSignalSpy failed(&bench.state, &HomePageState::refreshFailed);
+        QSignalSpy failed(&bench.state, &HomePageState::probeFailed);
         {
             adbtest::NoAdbOnPath noAdb;
             bench.list({"SER1\tdevice", "SER2\tdevice"});
@@ -342,7 +474,10 @@ private slots:
         QCOMPARE(bench.state.devices()->ids(), QStringList{"SER1"});
         // The start error itself is the line; the page adds no text of its own.
         QVERIFY(consoleLines().contains(QStringLiteral("execvp: No such file or directory")));
-        QCOMPARE(launches(), QStringList{"Launching SER1"});
+
+        bench.list({"SER1\tdevice", "SER2\tdevice", "SER3\tunauthorized"});
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), (QStringList{"SER1", "SER2", "SER3"}), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(launches(), (QStringList{"Launching SER1", "Launching SER2"}), kWaitMs);
     }
 
     // adb ends track-devices when its server is killed: tracking starts again by itself.
@@ -350,8 +485,9 @@ private slots:
     {
         Bench bench;
         QSignalSpy started(&bench.state, &HomePageState::trackingStarted);
+        QSignalSpy reported(&bench.state, &HomePageState::reportHandled);
         bench.state.start();
-        QTRY_VERIFY_WITH_TIMEOUT(started.count() == 1 && bench.invocationsOf("devices") >= 1, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(started.count() == 1 && reported.count() >= 1, kWaitMs);
 
         bench.adb.write(QStringLiteral("track.stop"), "");
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 2, kWaitMs);
@@ -363,9 +499,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), QStringList{"SER1"}, kWaitMs);
     }
 
-    // A card whose log follower ended before its run completed (the adb server went away, or
-    // the phone was not authorised yet) is renewed at the next refresh; the new follower reads
-    // the log buffer again, so the progress made so far comes back.
+    // A card whose log follower ended before its run completed (the adb server went away) follows
+    // its phone again at the next report; the new follower reads the log again from the run's
+    // start, so the progress made so far comes back.
     void cardWhoseFollowerEndedIsRenewed()
     {
         Bench bench;
@@ -386,12 +522,13 @@ private slots:
 
         bench.list({"SER1\tdevice", "SER2\tunauthorized"});
         QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), (QStringList{"SER1", "SER2"}), kWaitMs);
-        // A refresh that ran while the followers were down may have renewed the card already
-        // (its follower then ended at once too); the refresh after that renews it for good.
+        // A report taken in while the followers were down may have renewed the card already
+        // (its follower then ended at once too); the report after that renews it for good.
         QTRY_VERIFY_WITH_TIMEOUT(LogCat::runningFollowers(QStringLiteral("SER1")) == 1
                                          && bench.state.devices()->cardFor("SER1")->progress() == 0.2,
                                  kWaitMs);
-        QVERIFY(first.isNull());
+        QCOMPARE(bench.state.devices()->cardFor("SER1"), first.data());
+        QCOMPARE(launches(), QStringList{"Launching SER1"});
         const QStringList renewals = linesStartingWith("Log follower ended");
         QVERIFY(!renewals.isEmpty());
         for (const QString &line : renewals)

@@ -6,7 +6,7 @@
 class HomePageState;
 
 // Lets the page tests draw the home page's grid without adb: shows property maps (each with
-// its "id") on a page's state as a completed refresh would, launching nothing.
+// its "id") on a page's state as finished probes would, launching nothing.
 class HomePageTesting : public QObject {
     Q_OBJECT
 

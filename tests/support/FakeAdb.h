@@ -67,6 +67,13 @@ public:
         write(QStringLiteral("shell.tsv"), m_shell.toUtf8());
     }
 
+    // Forgets every shell.tsv answer given so far (a phone that answers otherwise from now on).
+    void clearAnswers()
+    {
+        m_shell.clear();
+        write(QStringLiteral("shell.tsv"), QByteArray());
+    }
+
     QStringList logLines(const QString &name) const
     {
         QFile file(path(name));

@@ -1,5 +1,7 @@
 #include "AdbTransport.h"
 
+#include <QTimer>
+
 #include "Phone.h"
 
 #include <QRandomGenerator>
@@ -59,6 +61,20 @@ ShellStream::~ShellStream()
 }
 
 void ShellStream::start()
+{
+    // A slow adbd: the log service answers only after the phone's delay.
+    const int delay = m_phone->logcatDelayMs();
+    if (delay > 0 && followsLog(m_request.command)) {
+        QTimer::singleShot(delay, this, [this] {
+            if (!m_abandoned)
+                startProcess();
+        });
+        return;
+    }
+    startProcess();
+}
+
+void ShellStream::startProcess()
 {
     m_process = new QProcess(this);
     m_process->setProgram(QStringLiteral("/bin/sh"));
@@ -135,6 +151,7 @@ void ShellStream::hostData(const QByteArray &data)
 
 void ShellStream::abandon()
 {
+    m_abandoned = true;
     if (m_following) {
         m_following = false;
         m_phone->logReaderDetached();

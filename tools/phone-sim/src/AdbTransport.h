@@ -54,6 +54,7 @@ public:
     void abandon() override;
 
 private:
+    void startProcess();
     void forwardOutput();
     void processFinished(int exitCode, QProcess::ExitStatus status);
     ServiceRequest m_request;
@@ -61,6 +62,7 @@ private:
     QProcess *m_process = nullptr;
     ShellPacketReader m_packets;
     bool m_following = false;
+    bool m_abandoned = false;
 };
 
 // "abb_exec:package\0install\0-S\0<size>": exactly <size> APK bytes, then one status line.

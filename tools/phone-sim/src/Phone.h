@@ -42,6 +42,9 @@ public:
     // The companion app starts its run as soon as it is asked, not only once someone
     // follows the phone's log (its first results may then be logged before the bench reads).
     void setRunUnwatched(bool unwatched) { m_runUnwatched = unwatched; }
+    // The log service starts reading this long after it is asked (a slow adbd).
+    void setLogcatDelay(int ms) { m_logcatDelayMs = ms; }
+    int logcatDelayMs() const { return m_logcatDelayMs; }
     // Streamed install: the profile's status line; "Success" also installs its package.
     QString install(const QByteArray &apk);
     void logReaderAttached();
@@ -69,6 +72,7 @@ private:
     int m_logReaders = 0;
     bool m_runPending = false;
     bool m_runUnwatched = false;
+    int m_logcatDelayMs = 0;
     int m_runStep = -1;
     QTimer m_runTimer;
 };

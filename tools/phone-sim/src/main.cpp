@@ -1,7 +1,7 @@
 // phone-sim: simulated Android phones for the bench, reached through the real adb server.
 //
 //   phone-sim --state-dir DIR [--connect] [--port-base N] [--interval-ms N] [--start-delay-ms N]
-//             [--run-unwatched] PROFILE.json...
+//             [--run-unwatched] [--logcat-delay-ms N] PROFILE.json...
 //
 // Each phone listens on its own 127.0.0.1 port and speaks the device side of the ADB
 // transport. Status lines go to standard output, one per event:
@@ -67,7 +67,10 @@ int main(int argc, char **argv)
                                         QStringLiteral("ms"));
     const QCommandLineOption unwatched(QStringLiteral("run-unwatched"),
                                        QStringLiteral("Start a run when asked, even with nobody following the log."));
-    parser.addOptions({stateDir, connectOpt, portBase, interval, startDelay, unwatched});
+    const QCommandLineOption logcatDelay(QStringLiteral("logcat-delay-ms"),
+                                         QStringLiteral("Pause before the log service answers, for every phone."),
+                                         QStringLiteral("ms"));
+    parser.addOptions({stateDir, connectOpt, portBase, interval, startDelay, unwatched, logcatDelay});
     parser.addPositionalArgument(QStringLiteral("profiles"), QStringLiteral("Phone profile JSON files."));
     parser.process(app);
 
@@ -106,6 +109,8 @@ int main(int argc, char **argv)
             if (!phone->plug(base == 0 ? 0 : quint16(base + index)))
                 return 1;
             phone->setRunUnwatched(parser.isSet(unwatched));
+            if (parser.isSet(logcatDelay))
+                phone->setLogcatDelay(parser.value(logcatDelay).toInt());
             phones.append(phone);
             emitLine(QStringLiteral("listening %1 %2").arg(profile.name, phone->serial()));
             ++index;
