@@ -284,19 +284,14 @@ void PendingRecords::finishAtExit(std::chrono::milliseconds wait)
     m_retryTimer.stop();
     // Tries under way finish first (a record on the store's worker, a results file being
     // written); no new try starts.
+    // Events are handled here by hand: this runs while the application quits, when a nested
+    // event loop of its own returns at once.
     if (passesRunning()) {
-        QEventLoop loop;
-        QTimer limit;
-        limit.setSingleShot(true);
-        connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
-            if (!passesRunning())
-                loop.quit();
-        });
-        poll.start(5);
-        limit.start(int(wait.count()));
-        loop.exec();
+        const QDeadlineTimer deadline(wait);
+        QTimer wakeUp;
+        wakeUp.start(5);
+        while (passesRunning() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     m_closed = true;
     if (passesRunning()) {

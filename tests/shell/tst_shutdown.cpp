@@ -3,6 +3,7 @@
 #include "FakeAdb.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,6 +86,62 @@ private slots:
         QVERIFY2(!errors.contains(QStringLiteral("Destroyed while process")), qPrintable(errors));
         for (const auto &[pid, arguments] : adb.processes())
             QVERIFY2(adbtest::processGone(pid), qPrintable(arguments + QStringLiteral(" still runs")));
+    }
+
+    // Stopped while two phones' completions are under way on a slow disk: the completions
+    // get their time, so both records are stored and both results files written, and none is
+    // named as lost.
+    void completionsUnderWayGetTheirTimeAtExit()
+    {
+#ifndef SLOW_SYNC_LIBRARY
+        QSKIP("The slowed disk needs Linux");
+#else
+        adbtest::FakeAdb adb;
+        QTemporaryDir workingDirectory;
+        adb.write(QStringLiteral("devices.txt"), "List of devices attached\nSER1\tdevice\nSER2\tdevice\n\n");
+        adb.answer(QStringLiteral("*"), QStringLiteral("pm list packages com.orbelquantex.dellivorn"), 0,
+                   QStringLiteral("package:com.orbelquantex.dellivorn\n"));
+        adb.answer(QStringLiteral("*"),
+                   QStringLiteral("am start -n com.orbelquantex.dellivorn/com.orbelquantex.dellivorn.ui.activity.StartTest"),
+                   0, QStringLiteral("Starting: Intent"));
+        QByteArray log = "01-01 10:00:00.000  1  1 I Bench: dado_hojo\n";
+        for (int i = 0; i < 20; ++i)
+            log += "01-01 10:00:01.000  1  1 I Bench: 0472540764@dellivorn: {\"check" + QByteArray::number(i) + "\":1}\n";
+        adb.write(QStringLiteral("logcat.chunk"), "100000");
+        adb.write(QStringLiteral("logcat/SER1.log"), log);
+        adb.write(QStringLiteral("logcat/SER2.log"), log);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SLOW_SYNC_LIBRARY));
+        environment.insert(QStringLiteral("SLOW_SYNC_MS"), QStringLiteral("100"));
+        // Under AddressSanitizer its runtime must come first; the preloaded library holds no
+        // instrumented code.
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+        QProcess bench;
+        bench.setProcessEnvironment(environment);
+        bench.setWorkingDirectory(workingDirectory.path());
+        QString errors;
+        connect(&bench, &QProcess::readyReadStandardError, this,
+                [&] { errors += QString::fromUtf8(bench.readAllStandardError()); });
+        bench.start(QStringLiteral(BENCH_APP), QStringList());
+        QVERIFY(bench.waitForStarted());
+
+        // Both runs complete; stopped as soon as both completions have begun.
+        QTRY_VERIFY_WITH_TIMEOUT(errors.count(QStringLiteral("\nmy debug\n")) == 2, kWaitMs);
+        QVERIFY(::kill(pid_t(bench.processId()), SIGTERM) == 0);
+        QVERIFY2(bench.waitForFinished(20000), "the bench did not quit");
+        errors += QString::fromUtf8(bench.readAllStandardError());
+        QCOMPARE(bench.exitCode(), 0);
+
+        QVERIFY2(!errors.contains(QStringLiteral("not stored at exit")), qPrintable(errors));
+        QVERIFY2(!errors.contains(QStringLiteral("not written at exit")), qPrintable(errors));
+        QCOMPARE(errors.count(QStringLiteral("\nJSON file updated: logcat_results_")), 2);
+        for (const QString &id : {QStringLiteral("SER1"), QStringLiteral("SER2")})
+            QVERIFY(QFileInfo(workingDirectory.filePath(QStringLiteral("logcat_results_%1.json").arg(id))).size() > 0);
+        QVERIFY(QFileInfo(workingDirectory.filePath(QStringLiteral("databases/new_databasev2.db"))).size() > 0);
+#endif
     }
 };
 
