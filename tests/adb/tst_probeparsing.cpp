@@ -12,6 +12,8 @@ class TestProbeParsing : public QObject {
 private slots:
     void deviceListing_data();
     void deviceListing();
+    void trackedDevices_data();
+    void trackedDevices();
     void ram_data();
     void ram();
     void sizeToGigabytes_data();
@@ -96,6 +98,27 @@ void TestProbeParsing::deviceListing()
     QFETCH(QString, output);
     QFETCH(Devices, expected);
     QCOMPARE(adb::parseDeviceListing(output), expected);
+}
+
+// A tracker report has no header: its first line is a device like any other.
+void TestProbeParsing::trackedDevices_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<Devices>("expected");
+    QTest::newRow("none connected") << QByteArray() << Devices{};
+    QTest::newRow("every device with its state")
+            << QByteArray("R58N12ABCDE\tdevice\n192.168.1.5:5555\toffline\nEMU\tunauthorized\n")
+            << Devices{{"R58N12ABCDE", "device"}, {"192.168.1.5:5555", "offline"}, {"EMU", "unauthorized"}};
+    QTest::newRow("no final line end") << QByteArray("A\tdevice") << Devices{{"A", "device"}};
+    QTest::newRow("\r\n line ends") << QByteArray("A\tdevice\r\nB\tauthorizing\r\n")
+                                      << Devices{{"A", "device"}, {"B", "authorizing"}};
+}
+
+void TestProbeParsing::trackedDevices()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(Devices, expected);
+    QCOMPARE(adb::parseTrackedDevices(body), expected);
 }
 
 void TestProbeParsing::ram_data()
