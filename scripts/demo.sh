@@ -20,6 +20,8 @@ command -v adb >/dev/null || { echo "demo: adb is not installed" >&2; exit 1; }
 
 # shellcheck source=scripts/isolated-adb.sh
 . "$here/scripts/isolated-adb.sh"
+# shellcheck source=scripts/sim-phones.sh
+. "$here/scripts/sim-phones.sh"
 isolated_adb_env demo
 port="$ANDROID_ADB_SERVER_PORT"
 
@@ -38,14 +40,8 @@ trap 'exit 130' INT TERM
 # the phone's results file and its report shows the checks.
 runners=(pixel7 galaxy-s21 oneplus-11 nokia-g20)
 demo_profile() { # source, name, IMEI suffix (may be empty)
-  local copy="$work/profiles/$2.json"
-  # perl (always part of Debian) reads the whole file: a profile may break a pair over lines.
-  NAME="$2" SUFFIX="$3" perl -0pe '
-    s/"name":\s*"[^"]*"/"name": "$ENV{NAME}"/;
-    s/("ro\.serialno",\s*)"[^"]*"/$1"\@adb-serial"/;
-    s/"imei":\s*"([0-9]*)[0-9]{3}"/"imei": "$1$ENV{SUFFIX}"/ if length $ENV{SUFFIX};
-  ' "$1" > "$copy"
-  phones+=("$copy")
+  sim_profile "$1" "$2" "$3" "$work/profiles/$2.json"
+  phones+=("$work/profiles/$2.json")
 }
 phones=()
 for ((i = 0; i < count; i++)); do

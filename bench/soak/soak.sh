@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Soak test, run on demand: N simulated phones on an isolated adb server (own port, own HOME),
-# unplugged and plugged again one after the other for M minutes while the real bench runs
-# headless in a temporary working folder. Then it reports what was stored and how the bench's
-# resources moved between the start of the loop and its end.
+# each unplugged and plugged again on its own (2 to 5 s away, often mid-run) for M minutes while
+# the real bench runs headless in a temporary working folder. Then it reports whether every
+# return was launched again, whether the bench stored exactly the runs the phones completed,
+# what was stored, and how the bench's resources moved between the start of the churn and its end.
 #   bench/soak/soak.sh [phones] [minutes]      (defaults: 8 phones, 5 minutes)
 # Environment: DELLIVORN_APP, PHONE_SIM (default: the binaries under build/); SOAK_KEEP=1
 # keeps the working folder with the logs.
-# Exits 1 when records, results files and tested phones do not match.
+# Exits 1 when a return was not launched, stored completions differ from the phones' runs, or
+# records, results files and tested phones do not match.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 count="${1:-8}"
@@ -30,6 +32,8 @@ fi
 
 # shellcheck source=scripts/isolated-adb.sh
 . "$here/scripts/isolated-adb.sh"
+# shellcheck source=scripts/sim-phones.sh
+. "$here/scripts/sim-phones.sh"
 isolated_adb_env soak
 port="$ANDROID_ADB_SERVER_PORT"
 
@@ -49,11 +53,7 @@ runners=(pixel7 galaxy-s21 oneplus-11 nokia-g20)
 names=(); phone_files=()
 for ((i = 0; i < count; i++)); do
   name="soak-$i"
-  NAME="$name" SUFFIX="$(printf '%03d' "$i")" perl -0pe '
-    s/"name":\s*"[^"]*"/"name": "$ENV{NAME}"/;
-    s/("ro\.serialno",\s*)"[^"]*"/$1"\@adb-serial"/;
-    s/"imei":\s*"([0-9]*)[0-9]{3}"/"imei": "$1$ENV{SUFFIX}"/;
-  ' "$profiles/${runners[i % 4]}.json" > "$work/profiles/$name.json"
+  sim_profile "$profiles/${runners[i % 4]}.json" "$name" "$(printf '%03d' "$i")" "$work/profiles/$name.json"
   names+=("$name"); phone_files+=("$work/profiles/$name.json")
 done
 
@@ -61,11 +61,13 @@ simlog="$work/phone-sim.log"; benchlog="$work/bench.log"
 adb start-server >/dev/null 2>&1
 mkfifo "$work/sim.in"
 exec 3<>"$work/sim.in"
-"$sim" --state-dir "$work/state" --connect --interval-ms 100 --start-delay-ms 300 "${phone_files[@]}" \
+# Ports below the system's ephemeral range, so no outgoing connection takes an unplugged
+# phone's port before it is plugged again.
+"$sim" --state-dir "$work/state" --connect --port-base "$(sim_port_base "$count")" --interval-ms 100 --start-delay-ms 300 "${phone_files[@]}" \
   < "$work/sim.in" > "$simlog" 2>&1 &
 sim_pid=$!
 
-lines() { grep -c -E "$1" "$2" 2>/dev/null || true; }
+lines() { local n; n=$(grep -c -E "$1" "$2" 2>/dev/null) || true; echo "${n:-0}"; }
 serial_of() { awk -v n="$1" '$1 == "listening" && $2 == n { print $3 }' "$simlog" | sed 's/\./\\./g'; }
 wait_until() { # seconds, condition (a shell snippet); 1 when the time ran out
   local deadline=$((SECONDS + $1))
@@ -100,40 +102,33 @@ wait_until 600 '(( $(stored_ids) >= count ))' \
 sleep 5
 read -r rss0 fds0 threads0 children0 < <(snapshot)
 
-# Half the phones at a time go away until the bench has finished a refresh without them (it
-# is idle: no short adb run of its own for 2 s after they left the listing), come back, and
-# wait until the bench has launched them again and their runs have completed.
-busy() { pgrep -P "$app_pid" -a adb 2>/dev/null | grep -vqE ' (logcat|track-devices)$'; }
-idle() { local i; for ((i = 0; i < 10; i++)); do ! busy || return 1; sleep 0.2; done; }
-listed() { adb devices | cut -f1 | grep -qxF "$1"; }
-echo "soak: replugging for $minutes min" >&2
-group=$(( count > 1 ? count / 2 : 1 ))
-events=0; missed=0; round=0
-end=$((SECONDS + minutes * 60))
-while ((SECONDS < end)); do
-  chosen=()
-  for ((k = 0; k < group; k++)); do chosen+=("${names[(round * group + k) % count]}"); done
-  round=$((round + 1))
-  declare -A launched=() completed=()
-  for name in "${chosen[@]}"; do
-    launched[$name]=$(lines "^Launching $(serial_of "$name")\$" "$benchlog")
-    completed[$name]=$(lines "^run-complete $name\$" "$simlog")
+# Every phone comes and goes on its own: plugged for 1 to 12 s (runs take about 2.5 s, so many
+# unplugs land mid-run), then away for 2 to 5 s. A phone is not unplugged within a second of a
+# completed run, which the bench may not have read yet. Each return must be launched again.
+churn() { # name
+  local name=$1 before
+  while ((SECONDS < end)); do
+    sleep "$(awk -v r="$RANDOM" 'BEGIN { printf "%.2f", 1 + 11 * r / 32767 }')"
+    ((SECONDS < end)) || break
+    before=$(lines "^run-complete $name\$" "$simlog")
+    sleep 1
+    (( $(lines "^run-complete $name\$" "$simlog") == before )) || sleep 1
     echo "unplug $name" >&3
+    sleep "$(awk -v r="$RANDOM" 'BEGIN { printf "%.2f", 2 + 3 * r / 32767 }')"
+    echo "plug $name" >&3
+    echo "$name" >> "$work/returns"
   done
-  for name in "${chosen[@]}"; do
-    serial=$(serial_of "$name" | tr -d '\\')
-    wait_until 30 '! listed "$serial"' || missed=$((missed + 1))
-  done
-  wait_until 180 idle || missed=$((missed + 1))
-  for name in "${chosen[@]}"; do echo "plug $name" >&3; done
-  events=$((events + ${#chosen[@]}))
-  for name in "${chosen[@]}"; do
-    wait_until 180 '(( $(lines "^Launching $(serial_of "$name")\$" "$benchlog") > launched[$name] ))' \
-      || { missed=$((missed + 1)); continue; }
-    wait_until 120 '(( $(lines "^run-complete $name\$" "$simlog") > completed[$name] ))' || missed=$((missed + 1))
-  done
-  unset launched completed
+}
+echo "soak: phones coming and going for $minutes min" >&2
+: > "$work/returns"
+end=$((SECONDS + minutes * 60))
+churners=()
+for name in "${names[@]}"; do churn "$name" & churners+=($!); done
+while ((SECONDS < end + 6)); do
+  wait_until 1 false || true
 done
+wait "${churners[@]}"
+events=$(wc -l < "$work/returns")
 
 # Let the runs started by the last plugs finish and the bench settle.
 echo "soak: $events replug events; letting the last runs finish" >&2
@@ -155,7 +150,20 @@ runs=$(lines '^run-complete ' "$simlog")
 completions=$(lines '^JSON file updated: ' "$benchlog")
 store_errors=$(lines '^Error creating' "$benchlog")
 
-printf 'soak: %d phones, %d min, %d replug events (%d waits ran out)\n' "$count" "$minutes" "$events" "$missed"
+# Per phone: a launch for its first plug and one for every return; a completion stored by the
+# bench for every run the phone completed, and none more (none on an earlier run).
+unlaunched=0; mismatched=0
+for name in "${names[@]}"; do
+  serial=$(serial_of "$name")
+  returns=$(grep -cxF "$name" "$work/returns" || true)
+  launched=$(lines "^Launching $serial\$" "$benchlog")
+  ((launched == returns + 1)) || { unlaunched=$((unlaunched + 1)); echo "soak: $name returned $returns times, launched $launched times" >&2; }
+  on_phone=$(lines "^run-complete $name\$" "$simlog")
+  stored=$(lines "^my id : $serial\$" "$benchlog")
+  ((stored == on_phone)) || { mismatched=$((mismatched + 1)); echo "soak: $name completed $on_phone runs, the bench stored $stored" >&2; }
+done
+printf 'soak: %d phones, %d min, %d returns; phones not launched after a return %d, phones whose stored completions differ from their runs %d\n' \
+  "$count" "$minutes" "$events" "$unlaunched" "$mismatched"
 printf 'runs completed on the phones %d, completions stored by the bench %d, store errors %d\n' \
   "$runs" "$completions" "$store_errors"
 printf 'phones tested %d, records %d, results files %d\n' "$tested" "$records" "$files"
@@ -164,9 +172,9 @@ awk -v a="$rss0" -v b="$rss1" 'BEGIN { printf "%-14s %10.1f %10.1f %+10.1f\n", "
 printf '%-14s %10d %10d %+10d\n' descriptors "$fds0" "$fds1" $((fds1 - fds0))
 printf '%-14s %10d %10d %+10d\n' threads "$threads0" "$threads1" $((threads1 - threads0))
 printf '%-14s %10d %10d %+10d\n' 'adb children' "$children0" "$children1" $((children1 - children0))
-if ((records == files && files == tested && tested == count)); then
+if ((records == files && files == tested && tested == count && unlaunched == 0 && mismatched == 0)); then
   echo "soak: records, results files and tested phones match"
 else
-  echo "soak: MISMATCH between records, results files and tested phones" >&2
+  echo "soak: MISMATCH between returns and launches, runs and completions, or records, results files and tested phones" >&2
   exit 1
 fi

@@ -33,7 +33,7 @@ public:
 };
 
 // How long a run-to-completion adb run may take. A phone that never answers must not hold
-// up the refresh that waits for it, so a run past its limit is ended and counts as failed.
+// up the probe that waits for it, so a run past its limit is ended and counts as failed.
 // The clients that run adb are given these when they are made; the defaults are the bench's.
 struct RunLimits {
     // Probes, the listing, the installed check and "am start": each answers in well under a
