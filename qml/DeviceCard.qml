@@ -14,9 +14,14 @@ Item {
     readonly property var texts: cardState ? cardState.texts : ({})
     readonly property real progress: cardState ? cardState.progress : 0
     readonly property bool complete: cardState ? cardState.complete : false
+    // What the phone needs before the card can count (DeviceCardState.None: nothing).
+    readonly property int need: cardState ? cardState.need : DeviceCardState.None
+    readonly property string needText: cardState
+        ? AppState.cardNeed(cardState.need, cardState.needDetail, AppState.languageCode) : ""
 
     readonly property color passColour: "#4CAF50"
     readonly property color trackColour: "#E0E0E0"
+    readonly property color needColour: "#E65100"
 
     function shown(name) {
         const value = texts[name]
@@ -231,7 +236,7 @@ Item {
                 ColumnLayout {
                     Layout.fillWidth: true
                     Layout.topMargin: 4
-                    visible: !card.complete
+                    visible: !card.complete && card.need === DeviceCardState.None
                     spacing: 4
 
                     ProgressBar {
@@ -268,10 +273,36 @@ Item {
                 }
 
                 RowLayout {
+                    objectName: "needRow"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 4
+                    visible: card.need !== DeviceCardState.None
+                    spacing: 6
+
+                    Text {
+                        Layout.alignment: Qt.AlignTop
+                        font.family: "Material Icons"
+                        font.pixelSize: 20
+                        text: "warning"
+                        color: card.needColour
+                    }
+                    Text {
+                        objectName: "needText"
+                        Layout.fillWidth: true
+                        text: card.needText
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.smallBodySize
+                        color: Theme.onSurface
+                    }
+                }
+
+                RowLayout {
                     objectName: "completeRow"
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: 4
-                    visible: card.complete
+                    visible: card.complete && card.need === DeviceCardState.None
                     spacing: 6
 
                     Text {

@@ -67,6 +67,8 @@ Page {
                 objectName: "waitingView"
                 anchors.centerIn: parent
                 visible: !homeState.hasDevices
+                adbMissing: homeState.adbMissing
+                textWidth: parent.width - 80
             }
 
             Flickable {

@@ -1,10 +1,16 @@
 import QtQuick
 import Bench
 
-// Shown while no phone is connected: three arcs turning on a circle and the waiting message.
+// Shown while no phone is connected: three arcs turning on a circle and the waiting message;
+// below it, while adb cannot be started, what the operator has to do about it.
 Column {
     id: view
     spacing: 20
+
+    // adb could not be started (the home page's state says so).
+    property bool adbMissing: false
+    // The widest the lines may be before they wrap.
+    property real textWidth: 600
 
     Item {
         id: spinner
@@ -55,6 +61,21 @@ Column {
         textFormat: Text.PlainText
         font.family: Theme.fontFamily
         font.pixelSize: 16
+        color: Theme.onBackground
+    }
+
+    Text {
+        objectName: "adbMissingText"
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(implicitWidth, view.textWidth)
+        visible: view.adbMissing
+        text: AppState.adbNotFound
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        font.family: Theme.fontFamily
+        font.pixelSize: 14
+        font.bold: true
         color: Theme.onBackground
     }
 }

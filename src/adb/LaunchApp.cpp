@@ -1,5 +1,7 @@
 #include "LaunchApp.h"
 
+#include "ProbeParsing.h"
+
 #include "Console.h"
 #include "ProcessRunner.h"
 
@@ -45,6 +47,41 @@ QString launchapp::companionApkPath(Platform platform, const QString &downloadFo
 QStringList launchapp::installArguments(const QString &serial, const QString &apkPath)
 {
     return {QStringLiteral("-s"), serial, QStringLiteral("install"), apkPath};
+}
+
+QString launchapp::oneLineReason(const QString &text)
+{
+    for (const QString &line : adb::splitLines(text)) {
+        QString clean;
+        for (const QChar c : line)
+            if (!c.isNonCharacter() && c.category() != QChar::Other_Control && c.category() != QChar::Other_Format)
+                clean.append(c);
+        clean = clean.trimmed();
+        if (clean.isEmpty())
+            continue;
+        if (clean.size() > kReasonLength)
+            clean = clean.left(kReasonLength - 1) + QChar(0x2026);
+        return clean;
+    }
+    return QString();
+}
+
+launchapp::LaunchOutcome launchapp::outcomeOf(const QString &result)
+{
+    static const QString installFailed = QStringLiteral("Installation failed: ");
+    static const QString launchFailed = QStringLiteral("Launch failed: ");
+    if (result.startsWith(installFailed))
+        return {Outcome::InstallFailed, oneLineReason(result.mid(installFailed.size()))};
+    if (result.startsWith(launchFailed))
+        return {Outcome::StartFailed, oneLineReason(result.mid(launchFailed.size()))};
+    // The activity manager reports a start it refused on its output, the reason on the line
+    // "Error: ..." (after a line "Error type 3", say).
+    const QStringList lines = adb::splitLines(result);
+    for (const char *mark : {"Error:", "Error"})
+        for (const QString &line : lines)
+            if (line.trimmed().startsWith(QLatin1String(mark)))
+                return {Outcome::StartFailed, oneLineReason(line)};
+    return {};
 }
 
 QCoro::Task<QString> LaunchApp::launchApplication(QString serial)

@@ -30,4 +30,22 @@ QString companionApkPath(Platform platform, const QString &downloadFolder);
 // The arguments of the install command for one phone.
 QStringList installArguments(const QString &serial, const QString &apkPath);
 
+// How a launch went, read from the text launchApplication gives.
+enum class Outcome { Started, InstallFailed, StartFailed };
+struct LaunchOutcome {
+    Outcome outcome = Outcome::Started;
+    // What adb or the phone said went wrong, one line ("" when started).
+    QString reason;
+    bool operator==(const LaunchOutcome &) const = default;
+};
+// "Installation failed: adb: failed to stat C:\...\dellivorn.apk: No such file or directory\n"
+// -> InstallFailed; "Launch failed: ..." -> StartFailed; the start's own output when the phone's
+// activity manager refused ("Error: Activity class {...} does not exist.") -> StartFailed;
+// anything else -> Started.
+LaunchOutcome outcomeOf(const QString &result);
+// The first line of text that is not blank, trimmed, control characters dropped, at most
+// kReasonLength characters (an ellipsis marks a cut).
+QString oneLineReason(const QString &text);
+inline constexpr qsizetype kReasonLength = 200;
+
 } // namespace launchapp

@@ -63,11 +63,26 @@ QVariantMap cardTexts(const DeviceProperties &properties)
         const QString name = QString::fromLatin1(key);
         texts.insert(name, infoValue(properties, name));
     }
+    // A phone that told nothing (not authorised yet, say) is named by the id adb knows it by.
+    const QString serialKey = QStringLiteral("serialNumber");
+    if (properties.contains(serialKey) && properties.value(serialKey).isEmpty())
+        texts.insert(serialKey, properties.value(DeviceProperties::idKey, QStringLiteral("")));
     // An absent status is not "true", so it shows the red padlock like any other text.
     texts.insert(QStringLiteral("mdmStatus"), properties.value(QStringLiteral("mdm_status"), QStringLiteral("")));
     texts.insert(QStringLiteral("battery"), batteryFigure(properties.value(QStringLiteral("batterylevel"))));
     texts.insert(QStringLiteral("ram"), properties.value(QStringLiteral("ram"), QStringLiteral("")));
     return texts;
+}
+
+Need needForState(const QString &state)
+{
+    if (state == QLatin1String("device"))
+        return Need::None;
+    if (state == QLatin1String("unauthorized"))
+        return Need::AcceptDebugging;
+    if (state == QLatin1String("offline"))
+        return Need::Reconnect;
+    return Need::NotReady;
 }
 
 QString formatProgress(double progress)
@@ -103,6 +118,7 @@ void DeviceCardState::start()
     }
     m_following = true;
     m_completionStarted = false;
+    setLaunchProblem(card::Need::None, QString());
     if (m_progress != 0.0) {
         m_progress = 0.0;
         emit progressChanged();
@@ -143,6 +159,42 @@ void DeviceCardState::setProperties(DeviceProperties properties)
         return;
     m_properties = std::move(properties);
     emit propertiesChanged();
+}
+
+void DeviceCardState::setPhoneState(const QString &state)
+{
+    if (state == m_phoneState)
+        return;
+    m_phoneState = state;
+    emit needChanged();
+}
+
+void DeviceCardState::setLaunchProblem(card::Need need, const QString &reason)
+{
+    if (need == m_launchProblem && reason == m_launchReason)
+        return;
+    m_launchProblem = need;
+    m_launchReason = reason;
+    emit needChanged();
+}
+
+DeviceCardState::Need DeviceCardState::need() const
+{
+    const card::Need phone = card::needForState(m_phoneState);
+    return Need(int(phone != card::Need::None ? phone : m_launchProblem));
+}
+
+QString DeviceCardState::needDetail() const
+{
+    switch (need()) {
+    case NotReady:
+        return m_phoneState;
+    case InstallFailed:
+    case StartFailed:
+        return m_launchReason;
+    default:
+        return QString();
+    }
 }
 
 void DeviceCardState::dispose()

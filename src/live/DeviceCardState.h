@@ -27,6 +27,11 @@ QString infoValue(const DeviceProperties &properties, const QString &key);
 // Every text the card draws, by name: title, model, manufacturer, androidVersion,
 // serialNumber, imeiOutput, mdmStatus, battery, ram.
 QVariantMap cardTexts(const DeviceProperties &properties);
+// What a phone in this state of the device listing needs before it can run its tests:
+// "device" nothing, "unauthorized" the debugging key accepted on the phone, "offline" a new
+// connection, any other state (authorizing, recovery, ...) to become ready.
+enum class Need { None, AcceptDebugging, Reconnect, NotReady, InstallFailed, StartFailed };
+Need needForState(const QString &state);
 // A double printed with at least one decimal, shortest form otherwise: 0.35, 1.0, 1.05.
 QString formatProgress(double progress);
 // The figure under the bar: progress * 100 to the nearest whole number, then "/100".
@@ -43,6 +48,8 @@ class DeviceCardState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The home page creates one card state per device")
+    Q_PROPERTY(Need need READ need NOTIFY needChanged)
+    Q_PROPERTY(QString needDetail READ needDetail NOTIFY needChanged)
     Q_PROPERTY(QVariantMap properties READ propertiesMap NOTIFY propertiesChanged)
     Q_PROPERTY(QString deviceId READ deviceId NOTIFY propertiesChanged)
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
@@ -51,6 +58,18 @@ class DeviceCardState : public QObject {
     Q_PROPERTY(QString progressLabel READ progressLabel NOTIFY progressChanged)
 
 public:
+    // What keeps the card from counting a run, for the card to say instead of a bar that does
+    // not move: the phone's state, or a launch that failed (with adb's reason).
+    enum Need {
+        None = int(card::Need::None),
+        AcceptDebugging = int(card::Need::AcceptDebugging),
+        Reconnect = int(card::Need::Reconnect),
+        NotReady = int(card::Need::NotReady),
+        InstallFailed = int(card::Need::InstallFailed),
+        StartFailed = int(card::Need::StartFailed),
+    };
+    Q_ENUM(Need)
+
     explicit DeviceCardState(DeviceProperties properties, QObject *parent = nullptr);
 
     // A run was launched on the phone: starts its follower and subscribes. A run still counted
@@ -62,6 +81,10 @@ public:
     void stop();
     // The grid hands the card a fresh map for the same device.
     void setProperties(DeviceProperties properties);
+    // The phone's state as the tracker reports it ("device", "unauthorized", "offline", ...).
+    void setPhoneState(const QString &state);
+    // The launch of the run the card counts failed; start() forgets it.
+    void setLaunchProblem(card::Need need, const QString &reason);
     // The card's disposal step: cancels the subscription and stops the progress stream.
     void dispose();
 
@@ -76,10 +99,14 @@ public:
     bool runUnderWay() const { return m_following && !m_completionStarted; }
     QVariantMap texts() const { return card::cardTexts(m_properties); }
     QString progressLabel() const { return card::progressLabel(m_progress); }
+    Need need() const;
+    // adb's reason for a failed launch, the state's name for NotReady, else "".
+    QString needDetail() const;
 
 signals:
     void propertiesChanged();
     void progressChanged();
+    void needChanged();
     // The completion steps have run (record stored or kept for later, results file written or failed).
     void completionFinished();
 
@@ -93,6 +120,9 @@ private:
     double m_progress = 0.0;
     QMetaObject::Connection _progressSubscription;
     QMetaObject::Connection m_closedSubscription;
+    QString m_phoneState = QStringLiteral("device");
+    card::Need m_launchProblem = card::Need::None;
+    QString m_launchReason;
     bool m_following = false;
     bool m_disposed = false;
     bool m_completionStarted = false;

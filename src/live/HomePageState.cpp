@@ -33,16 +33,6 @@ QCoro::Task<QString> readRunStart(std::shared_ptr<AdbClient> client, QString ser
     co_return adb::logTimeFromDate(co_await client->executeShellCommand(serial, adb::kPhoneTimeCommand));
 }
 
-// Runs one launch to its end and reports how it went; nobody waits for it.
-QCoro::Task<> launchAndReport(std::shared_ptr<LaunchApp> launcher, QString serial)
-{
-    try {
-        const QString result = co_await launcher->launchApplication(serial);
-        console::line(QStringLiteral("Command result: ") + result);
-    } catch (const std::exception &error) {
-        console::line(QStringLiteral("Error: ") + QString::fromUtf8(error.what()));
-    }
-}
 } // namespace
 
 HomePageState::HomePageState(QObject *parent) : HomePageState(BenchTimings(), parent) {}
@@ -104,13 +94,17 @@ void HomePageState::_startTrackingDevices()
     m_runDeliveredOutput = false;
 
     m_tracking = new adb::StreamingProcess(trackingArguments(), this);
-    connect(m_tracking, &adb::StreamingProcess::started, this, &HomePageState::trackingStarted);
+    connect(m_tracking, &adb::StreamingProcess::started, this, [this] {
+        setAdbMissing(false);
+        emit trackingStarted();
+    });
     connect(m_tracking, &adb::StreamingProcess::standardOutputChunk, this, &HomePageState::onTrackingOutput);
     connect(m_tracking, &adb::StreamingProcess::standardErrorChunk, this, &HomePageState::onTrackingError);
     connect(m_tracking, &adb::StreamingProcess::startFailed, this, [this](const QString &error) {
         if (adb::childprocesses::stopping())
             return;
         console::line(QStringLiteral("Failed to start adb process: ") + error);
+        setAdbMissing(true);
         scheduleTrackingRestart();
     });
     // adb ends track-devices with exit code 0 when its server goes away; the phones are still
@@ -123,6 +117,14 @@ void HomePageState::_startTrackingDevices()
                       + QStringLiteral(" ms"));
     });
     m_tracking->start();
+}
+
+void HomePageState::setAdbMissing(bool missing)
+{
+    if (missing == m_adbMissing)
+        return;
+    m_adbMissing = missing;
+    emit adbMissingChanged();
 }
 
 int HomePageState::scheduleTrackingRestart()
@@ -186,8 +188,10 @@ void HomePageState::applyReport(const QList<ListedDevice> &reported)
             phone->presence = ++m_lastPresence;
             phone->probed = false;
             phone->launched = false;
-            if (DeviceCardState *card = _devices->cardFor(device.serial))
+            if (DeviceCardState *card = _devices->cardFor(device.serial)) {
                 card->stop();
+                card->setPhoneState(device.state);
+            }
             queue(device.serial, Work::Probe);
         } else if (!phone->probed && !isQueued(device.serial, Work::Probe) && !m_busy.contains(device.serial)) {
             // Its probe failed (adb could not be started): tried again.
@@ -292,7 +296,7 @@ QCoro::Task<> HomePageState::probe(QString serial, quint64 presence)
     Phone &phone = m_phones[serial];
     phone.probed = true;
     phone.figuresRead.start();
-    _devices->show(properties, m_order);
+    _devices->show(properties, m_order)->setPhoneState(phone.state);
     emit deviceProbed(serial);
     if (phone.state == kReadyState && !phone.launched) {
         phone.launched = true;
@@ -329,7 +333,31 @@ QCoro::Task<> HomePageState::launch(QString serial, quint64 presence)
     if (DeviceCardState *card = _devices->cardFor(serial))
         card->start();
     console::line(QStringLiteral("Launching ") + serial);
-    startDetached(launchAndReport(_launchApp, serial));
+    startDetached(launchAndReport(serial, presence));
+}
+
+// Runs one launch to its end and reports how it went, on the console and, when it failed, on
+// the card of the run it was for.
+QCoro::Task<> HomePageState::launchAndReport(QString serial, quint64 presence)
+{
+    QPointer<HomePageState> self(this);
+    const std::shared_ptr<LaunchApp> launcher = _launchApp;
+    launchapp::LaunchOutcome outcome;
+    try {
+        const QString result = co_await launcher->launchApplication(serial);
+        console::line(QStringLiteral("Command result: ") + result);
+        outcome = launchapp::outcomeOf(result);
+    } catch (const std::exception &error) {
+        const QString text = QString::fromUtf8(error.what());
+        console::line(QStringLiteral("Error: ") + text);
+        outcome = {launchapp::Outcome::StartFailed, launchapp::oneLineReason(text)};
+    }
+    if (!self || !isCurrent(serial, presence) || outcome.outcome == launchapp::Outcome::Started)
+        co_return;
+    if (DeviceCardState *card = _devices->cardFor(serial))
+        card->setLaunchProblem(outcome.outcome == launchapp::Outcome::InstallFailed ? card::Need::InstallFailed
+                                                                                     : card::Need::StartFailed,
+                               outcome.reason);
 }
 
 QCoro::Task<> HomePageState::listInstead()

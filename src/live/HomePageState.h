@@ -33,6 +33,8 @@ class HomePageState : public QObject {
     QML_ELEMENT
     Q_PROPERTY(DeviceCardList *devices READ devices CONSTANT)
     Q_PROPERTY(bool hasDevices READ hasDevices NOTIFY devicesChanged)
+    // adb could not be started (last time it was tried): not on the search path, most likely.
+    Q_PROPERTY(bool adbMissing READ adbMissing NOTIFY adbMissingChanged)
 
 public:
     explicit HomePageState(QObject *parent = nullptr);
@@ -44,6 +46,7 @@ public:
 
     DeviceCardList *devices() const { return _devices; }
     bool hasDevices() const { return _devices->count() > 0; }
+    bool adbMissing() const { return m_adbMissing; }
     // The phones a run has been launched on since they were last reported ready.
     QSet<QString> launchedDevices() const;
     // No probe, figures reading or listing runs or waits.
@@ -54,6 +57,7 @@ public:
 
 signals:
     void devicesChanged();
+    void adbMissingChanged();
     // A report of the tracker has been taken in (phones forgotten, probes asked for).
     void reportHandled();
     // A phone's probe has ended and its card shows what was found.
@@ -88,6 +92,7 @@ private:
     void onTrackingError(const QByteArray &chunk);
     // Returns the pause before the next start.
     int scheduleTrackingRestart();
+    void setAdbMissing(bool missing);
 
     void applyReport(const QList<ListedDevice> &reported);
     void forget(const QString &serial);
@@ -99,6 +104,7 @@ private:
     QCoro::Task<> probe(QString serial, quint64 presence);
     QCoro::Task<> refreshFigures(QString serial, quint64 presence);
     QCoro::Task<> launch(QString serial, quint64 presence);
+    QCoro::Task<> launchAndReport(QString serial, quint64 presence);
     QCoro::Task<> listInstead();
 
     // Shared with running coroutines, so a probe or launch in flight never outlives them.
@@ -118,6 +124,7 @@ private:
     bool m_listing = false;
 
     bool m_started = false;
+    bool m_adbMissing = false;
     adb::StreamingProcess *m_tracking = nullptr;
     TrackDevicesFrames m_frames;
     QStringDecoder m_errorDecoder{QStringDecoder::Utf8};

@@ -28,6 +28,15 @@ public:
     virtual QString stockLimited() const = 0;
     virtual QString otherStocks() const = 0;
     virtual QString completed() const = 0;
+
+    // What needs the operator's hand, said on the screen (the console has the details).
+    virtual QString adbNotFound() const = 0;
+    virtual QString acceptDebugging() const = 0;
+    virtual QString reconnectPhone() const = 0;
+    // Each followed by ": " and the detail when there is one.
+    virtual QString phoneNotReady() const = 0;
+    virtual QString appNotInstalled() const = 0;
+    virtual QString appNotStarted() const = 0;
 };
 
 class AppLocalizationsEn final : public AppLocalizations {
@@ -40,6 +49,16 @@ public:
     QString stockLimited() const override { return QStringLiteral("Stock limited"); }
     QString otherStocks() const override { return QStringLiteral("other stocks"); }
     QString completed() const override { return QStringLiteral("completed"); }
+    QString adbNotFound() const override
+    {
+        return QStringLiteral("adb was not found on the search path. Install the Android platform tools and "
+                              "add their folder to the search path (PATH).");
+    }
+    QString acceptDebugging() const override { return QStringLiteral("Accept USB debugging on the phone"); }
+    QString reconnectPhone() const override { return QStringLiteral("The phone is offline: reconnect it"); }
+    QString phoneNotReady() const override { return QStringLiteral("The phone is not ready"); }
+    QString appNotInstalled() const override { return QStringLiteral("The test app could not be installed"); }
+    QString appNotStarted() const override { return QStringLiteral("The test app could not be started"); }
 };
 
 class AppLocalizationsEs final : public AppLocalizations {
@@ -52,6 +71,22 @@ public:
     QString stockLimited() const override { return QStringLiteral("Stock limitado"); }
     QString otherStocks() const override { return QStringLiteral("Otras acciones"); }
     QString completed() const override { return QStringLiteral("terminado"); }
+    QString adbNotFound() const override
+    {
+        return QStringLiteral("No se encontró adb en la ruta de búsqueda. Instale las herramientas de la "
+                              "plataforma Android (platform-tools) y añada su carpeta a la ruta de búsqueda (PATH).");
+    }
+    QString acceptDebugging() const override { return QStringLiteral("Acepte la depuración USB en el teléfono"); }
+    QString reconnectPhone() const override
+    {
+        return QStringLiteral("El teléfono está sin conexión: vuelva a conectarlo");
+    }
+    QString phoneNotReady() const override { return QStringLiteral("El teléfono no está listo"); }
+    QString appNotInstalled() const override
+    {
+        return QStringLiteral("No se pudo instalar la aplicación de pruebas");
+    }
+    QString appNotStarted() const override { return QStringLiteral("No se pudo iniciar la aplicación de pruebas"); }
 };
 
 class UnsupportedLocaleError : public std::runtime_error {

@@ -1,5 +1,7 @@
 #include "MyAppState.h"
 
+#include "DeviceCardState.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -18,13 +20,36 @@ MyAppState::~MyAppState()
 
 MyAppState *MyAppState::instance()
 {
-    static MyAppState *state = new MyAppState;
+    static MyAppState *state = new MyAppState(nullptr);
     return state;
 }
 
 void MyAppState::setEngine(QQmlEngine *engine)
 {
     m_engine = engine;
+}
+
+QString MyAppState::cardNeed(int need, const QString &detail, const QString &) const
+{
+    QString text;
+    switch (DeviceCardState::Need(need)) {
+    case DeviceCardState::None:
+        return QString();
+    case DeviceCardState::AcceptDebugging:
+        return m_texts->acceptDebugging();
+    case DeviceCardState::Reconnect:
+        return m_texts->reconnectPhone();
+    case DeviceCardState::NotReady:
+        text = m_texts->phoneNotReady();
+        break;
+    case DeviceCardState::InstallFailed:
+        text = m_texts->appNotInstalled();
+        break;
+    case DeviceCardState::StartFailed:
+        text = m_texts->appNotStarted();
+        break;
+    }
+    return detail.isEmpty() ? text : text + QStringLiteral(": ") + detail;
 }
 
 void MyAppState::_toggleTheme()

@@ -29,9 +29,12 @@ class MyAppState : public QObject {
     Q_PROPERTY(QString stockLimited READ stockLimited NOTIFY localeChanged)
     Q_PROPERTY(QString otherStocks READ otherStocks NOTIFY localeChanged)
     Q_PROPERTY(QString completed READ completed NOTIFY localeChanged)
+    Q_PROPERTY(QString adbNotFound READ adbNotFound NOTIFY localeChanged)
 
 public:
-    explicit MyAppState(QObject *parent = nullptr);
+    // No default constructor: the QML engine of Qt 6.4 would use it in place of create() and
+    // make an AppState of its own, which C++ (the engine's translations, say) never sees.
+    explicit MyAppState(QObject *parent);
     ~MyAppState() override;
 
     static MyAppState *instance();
@@ -59,6 +62,10 @@ public:
     QString stockLimited() const { return m_texts->stockLimited(); }
     QString otherStocks() const { return m_texts->otherStocks(); }
     QString completed() const { return m_texts->completed(); }
+    QString adbNotFound() const { return m_texts->adbNotFound(); }
+    // What a card says its phone needs (DeviceCardState::Need and its detail), in the language
+    // in effect; "" for nothing. The language is an argument so a binding follows the selector.
+    Q_INVOKABLE QString cardNeed(int need, const QString &detail, const QString &languageCode) const;
 
     // Flips light and dark.
     Q_INVOKABLE void toggleTheme() { _toggleTheme(); }

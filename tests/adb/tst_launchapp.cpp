@@ -45,6 +45,8 @@ private slots:
     void apkPathPerPlatform();
     void launch_data();
     void launch();
+    void outcome_data();
+    void outcome();
     void stepPastItsLimit_data();
     void stepPastItsLimit();
     void adbMissingThrows();
@@ -150,6 +152,43 @@ void TestLaunchApp::launch()
     QCOMPARE(runSync(launcher.launchApplication(kSerial)), result);
     QCOMPARE(testing::consoleLines(), lines);
     QCOMPARE(fake.argv(), argv);
+}
+
+// What the card says after a launch, read from the launch's result text.
+void TestLaunchApp::outcome_data()
+{
+    using launchapp::Outcome;
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("started") << "Starting: Intent { cmp=com.orbelquantex.dellivorn/.ui.activity.StartTest }\n"
+                             << int(Outcome::Started) << "";
+    QTest::newRow("no installation file")
+            << "Installation failed: adb: failed to stat /home/op/Downloads/dellivorn.apk: No such file or directory\n"
+            << int(Outcome::InstallFailed) << "adb: failed to stat /home/op/Downloads/dellivorn.apk: No such file or directory";
+    QTest::newRow("reason after blank lines, \r\n")
+            << "Installation failed: \r\n  \r\nPerforming Streamed Install\r\nadb: failed to install\r\n"
+            << int(Outcome::InstallFailed) << "Performing Streamed Install";
+    QTest::newRow("install failed, nothing said") << "Installation failed: " << int(Outcome::InstallFailed) << "";
+    QTest::newRow("control characters and markup stay text")
+            << "Installation failed: \x1b[31m<b>boom</b>\t!\n" << int(Outcome::InstallFailed) << "[31m<b>boom</b>!";
+    QTest::newRow("start refused by adb") << "Launch failed: error: device offline\n" << int(Outcome::StartFailed)
+                                          << "error: device offline";
+    QTest::newRow("activity manager refused")
+            << "Starting: Intent { cmp=x/y }\nError type 3\nError: Activity class {x/y} does not exist.\n"
+            << int(Outcome::StartFailed) << "Error: Activity class {x/y} does not exist.";
+    QTest::newRow("long reason cut") << "Launch failed: " + QString(300, u'x') << int(Outcome::StartFailed)
+                                     << QString(launchapp::kReasonLength - 1, u'x') + QChar(0x2026);
+}
+
+void TestLaunchApp::outcome()
+{
+    QFETCH(QString, result);
+    QFETCH(int, outcome);
+    QFETCH(QString, reason);
+    const launchapp::LaunchOutcome got = launchapp::outcomeOf(result);
+    QCOMPARE(int(got.outcome), outcome);
+    QCOMPARE(got.reason, reason);
 }
 
 void TestLaunchApp::stepPastItsLimit_data()

@@ -630,6 +630,27 @@ void TestDeviceCard::viewDrawsCardState()
     properties.insert(QStringLiteral("model"), QStringLiteral("Pixel"));
     state.setProperties(properties);
     QCOMPARE(textOf("title"), QStringLiteral("<b>Xia Pixel"));
+
+    // What the phone needs replaces the bar, in the language chosen, adb's reason as plain text.
+    auto shown = [&](const char *name) {
+        QObject *item = view->findChild<QObject *>(QString::fromLatin1(name));
+        return item && item->property("visible").toBool();
+    };
+    QVERIFY(!shown("needRow"));
+    state.setLaunchProblem(card::Need::InstallFailed, QStringLiteral("adb: <i>no</i> space"));
+    QVERIFY(shown("needRow"));
+    QCOMPARE(textOf("needText"), QStringLiteral("The test app could not be installed: adb: <i>no</i> space"));
+    QCOMPARE(view->findChild<QObject *>(QStringLiteral("needText"))->property("textFormat").toInt(),
+             int(Qt::PlainText));
+    MyAppState::instance()->setLocale(QStringLiteral("es"), QStringLiteral("ES"));
+    QCOMPARE(textOf("needText"), QStringLiteral("No se pudo instalar la aplicación de pruebas: adb: <i>no</i> space"));
+    MyAppState::instance()->setLocale(QStringLiteral("en"), QStringLiteral("US"));
+    state.setPhoneState(QStringLiteral("unauthorized"));
+    QCOMPARE(textOf("needText"), QStringLiteral("Accept USB debugging on the phone"));
+    state.setPhoneState(QStringLiteral("device"));
+    state.start(); // launched again: the failure of the earlier launch is forgotten
+    QVERIFY(!shown("needRow"));
+    QCOMPARE(textOf("progressLabel"), QStringLiteral("0/100"));
     state.dispose();
 }
 

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <csignal>
 
@@ -533,6 +534,85 @@ private slots:
         QVERIFY(!renewals.isEmpty());
         for (const QString &line : renewals)
             QCOMPARE(line, QStringLiteral("Log follower ended for device ID: SER1, following it again"));
+    }
+
+    // What a card says instead of a bar that does not move: the phone's state, or why its
+    // launch failed. A phone that told nothing is named by its id.
+    void cardSaysWhatThePhoneNeeds_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("installed");  // the installed check's answer
+        QTest::addColumn<int>("installExit");
+        QTest::addColumn<int>("startExit");
+        QTest::addColumn<int>("need");
+        QTest::addColumn<QString>("detail");
+        const QString none;
+        const QString has = QStringLiteral("package:com.orbelquantex.dellivorn\n");
+        QTest::newRow("ready, launched") << "device" << has << 0 << 0 << int(DeviceCardState::None) << none;
+        QTest::newRow("debugging not accepted") << "unauthorized" << has << 0 << 0
+                                                << int(DeviceCardState::AcceptDebugging) << none;
+        QTest::newRow("offline") << "offline" << has << 0 << 0 << int(DeviceCardState::Reconnect) << none;
+        QTest::newRow("another state") << "recovery" << has << 0 << 0 << int(DeviceCardState::NotReady)
+                                       << "recovery";
+        QTest::newRow("app could not be installed") << "device" << none << 1 << 0
+                                                    << int(DeviceCardState::InstallFailed)
+                                                    << "adb: failed to stat dellivorn.apk: No such file or directory";
+        QTest::newRow("app could not be started") << "device" << has << 0 << 1 << int(DeviceCardState::StartFailed)
+                                                  << "Error: Activity class does not exist.";
+    }
+
+    void cardSaysWhatThePhoneNeeds()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, installed);
+        QFETCH(int, installExit);
+        QFETCH(int, startExit);
+        QFETCH(int, need);
+        QFETCH(QString, detail);
+        Bench bench;
+        bench.adb.clearAnswers();
+        bench.adb.answer(QStringLiteral("*"), QStringLiteral("pm list packages com.orbelquantex.dellivorn"), 0, installed);
+        bench.adb.answer(QStringLiteral("*"), QStringLiteral("install ") + launchapp::companionApkPath(
+                launchapp::Platform::Other, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)),
+                         installExit, QString(),
+                         QStringLiteral("adb: failed to stat dellivorn.apk: No such file or directory\n"));
+        bench.adb.answer(QStringLiteral("*"),
+                         QStringLiteral("am start -n com.orbelquantex.dellivorn/com.orbelquantex.dellivorn.ui.activity.StartTest"),
+                         startExit, QStringLiteral("Starting: Intent"),
+                         QStringLiteral("Error: Activity class does not exist.\n"));
+        bench.list({"SER1\t" + state});
+        bench.state.start();
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), QStringList{"SER1"}, kWaitMs);
+        const DeviceCardState *card = bench.state.devices()->cardFor("SER1");
+        if (state == QLatin1String("device"))
+            QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith("Command result: ").size(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(int(card->need()), need, kWaitMs);
+        QCOMPARE(card->needDetail(), detail);
+        // The fake phone answers no probe: its serial number is "", so the card names its id.
+        QCOMPARE(card->texts().value("serialNumber").toString(), QStringLiteral("SER1"));
+
+        if (state != QLatin1String("device")) {
+            // Once ready, the card counts as usual.
+            bench.list({"SER1\tdevice"});
+            QTRY_COMPARE_WITH_TIMEOUT(launches(), QStringList{"Launching SER1"}, kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(int(card->need()), int(DeviceCardState::None), kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith("Command result: ").size(), 1, kWaitMs);
+        }
+    }
+
+    // Without adb the page says so (for the waiting view) until adb can be started again.
+    void adbMissingIsShownUntilAdbStarts()
+    {
+        Bench bench;
+        QSignalSpy started(&bench.state, &HomePageState::trackingStarted);
+        {
+            adbtest::NoAdbOnPath noAdb;
+            bench.state.start();
+            QTRY_VERIFY_WITH_TIMEOUT(bench.state.adbMissing(), kWaitMs);
+            QCOMPARE(started.count(), 0);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, kWaitMs);
+        QVERIFY(!bench.state.adbMissing());
     }
 
     // Without adb every attempt writes one line, and the pauses between attempts grow.

@@ -28,6 +28,18 @@ void HomePageTesting::showDevices(HomePageState *state, const QVariantList &devi
     state->devices()->arrange(order);
 }
 
+void HomePageTesting::setPhoneState(HomePageState *state, const QString &id, const QString &phoneState)
+{
+    if (DeviceCardState *card = state->devices()->cardFor(id))
+        card->setPhoneState(phoneState);
+}
+
+void HomePageTesting::setLaunchProblem(HomePageState *state, const QString &id, int need, const QString &reason)
+{
+    if (DeviceCardState *card = state->devices()->cardFor(id))
+        card->setLaunchProblem(card::Need(need), reason);
+}
+
 void registerHomePageTestingQmlTypes()
 {
     qmlRegisterSingletonType<HomePageTesting>("Bench", 1, 0, "HomePageTesting",

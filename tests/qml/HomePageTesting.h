@@ -14,6 +14,9 @@ public:
     using QObject::QObject;
 
     Q_INVOKABLE void showDevices(HomePageState *state, const QVariantList &devices);
+    // What the tracker and a launch would tell a shown card.
+    Q_INVOKABLE void setPhoneState(HomePageState *state, const QString &id, const QString &phoneState);
+    Q_INVOKABLE void setLaunchProblem(HomePageState *state, const QString &id, int need, const QString &reason);
 };
 
 // Makes HomePageTesting a singleton of the import "Bench".

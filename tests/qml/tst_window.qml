@@ -121,6 +121,11 @@ Item {
             const stack = findNamed(window.contentItem, "pages")
             const home = stack.currentItem
             checkPage(home, window, "waiting view")
+            // adb cannot be started: the second line says what to do.
+            const waiting = findNamed(home, "waitingView")
+            waiting.adbMissing = true
+            verify(findNamed(home, "adbMissingText").visible)
+            checkPage(home, window, "waiting view without adb")
             HomePageTesting.showDevices(home.homeState, [
                 { id: "R58N12ABCDE", model: "SM-A125F", manufacturer: "samsung", androidVersion: "12",
                   serialNumber: "R58N12ABCDE", imeiOutput: "356938035643809", mdm_status: "false",
@@ -128,8 +133,21 @@ Item {
                 { id: "28021FDH2000", model: "Pixel 7", manufacturer: "Google", androidVersion: "14",
                   serialNumber: "28021FDH2000", imeiOutput: "352099001761481", mdm_status: "true",
                   batterylevel: "level: 9", ram: "8.0 GB", rom: "256 GB" },
+                { id: "emulator-5554", model: "", manufacturer: "", androidVersion: "", serialNumber: "",
+                  imeiOutput: "", mdm_status: "false", batterylevel: "", ram: "Unknown", rom: "Unknown" },
+                { id: "192.168.1.5:5555", model: "moto g54 5G", manufacturer: "motorola", androidVersion: "14",
+                  serialNumber: "ZY22K9WXQ2", imeiOutput: "351234567890123", mdm_status: "false",
+                  batterylevel: "level: 55", ram: "8.0 GB", rom: "256 GB" },
             ])
             checkPage(home, window, "device grid")
+            // Each card says what its phone needs, in words that fit.
+            HomePageTesting.setPhoneState(home.homeState, "emulator-5554", "unauthorized")
+            HomePageTesting.setPhoneState(home.homeState, "28021FDH2000", "offline")
+            HomePageTesting.setLaunchProblem(home.homeState, "R58N12ABCDE", DeviceCardState.InstallFailed,
+                "adb: failed to stat C:\\Users\\ornel\\Downloads\\dellivorn.apk: No such file or directory")
+            HomePageTesting.setLaunchProblem(home.homeState, "192.168.1.5:5555", DeviceCardState.StartFailed,
+                "Error: Activity class {com.orbelquantex.dellivorn/com.orbelquantex.dellivorn.ui.activity.StartTest} does not exist.")
+            checkPage(home, window, "device grid, phones needing a hand")
 
             mouseClick(findNamed(home, "navItem"))
             tryCompare(stack, "depth", 2)

@@ -106,7 +106,7 @@ private slots:
 
     void stateStartsLightAndEnglishAndToggles()
     {
-        MyAppState state;
+        MyAppState state(nullptr);
         QVERIFY(!state.isDarkMode());
         QCOMPARE(state.locale(), kEnglishUS);
         QCOMPARE(state.waitingForDevice(), QString("Waiting for device to be connected..."));
@@ -120,7 +120,7 @@ private slots:
 
     void localeSwitchesTextsAndToolkitTranslations()
     {
-        MyAppState state;
+        MyAppState state(nullptr);
         QSignalSpy localeSpy(&state, &MyAppState::localeChanged);
         state.setLocale("en", "US"); // the locale in effect: nothing changes
         QCOMPARE(localeSpy.count(), 0);
