@@ -68,7 +68,7 @@ Page {
                 anchors.centerIn: parent
                 visible: !homeState.hasDevices
                 adbMissing: homeState.adbMissing
-                textWidth: parent.width - 80
+                textWidth: Math.min(560, parent.width - 80)
             }
 
             Flickable {
