@@ -55,6 +55,11 @@ public:
     }
     ~Bench()
     {
+        // Every launch reports before the next test reads the console.
+        QTest::qWaitFor([] {
+            return launches().size()
+                    <= linesStartingWith("Command result: ").size() + linesStartingWith("Error: ").size();
+        }, kWaitMs);
         // Lets the card followers of the fake adb end.
         adb.write(QStringLiteral("logcat.stop"), "");
     }
