@@ -341,7 +341,8 @@ private slots:
         }
         QCOMPARE(bench.state.devices()->ids(), QStringList{"SER1"});
         // The start error itself is the line; the page adds no text of its own.
-        QVERIFY(consoleLines().contains(QStringLiteral("execvp: No such file or directory")));
+        QVERIFY(consoleLines().contains(
+                QStringLiteral("adb: not found on the search path (execvp: No such file or directory)")));
         QCOMPARE(launches(), QStringList{"Launching SER1"});
     }
 
