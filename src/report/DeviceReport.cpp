@@ -215,8 +215,23 @@ namespace {
 
 QString dialogAnswerText(const QVariant &selectedFile)
 {
-    return selectedFile.metaType() == QMetaType::fromType<QUrl>() ? selectedFile.toUrl().toString()
-                                                                  : selectedFile.toString();
+    if (selectedFile.metaType() != QMetaType::fromType<QUrl>())
+        return selectedFile.toString();
+    const QUrl url = selectedFile.toUrl();
+    // Qt Quick's own dialog answers with a bare path made a url (no scheme): as text it
+    // would keep "<", "%" and the like percent-encoded, and a "?" or "#" in the name starts
+    // a query or a fragment: "<i>a #1.pdf" was saved as "%3Ci%3Ea #1.pdf". Its parts,
+    // decoded and put together again, are the path.
+    // A file: url stays a url, decoded when the name is taken from it.
+    if (url.scheme().isEmpty()) {
+        QString path = url.path(QUrl::FullyDecoded);
+        if (url.hasQuery())
+            path += u'?' + url.query(QUrl::FullyDecoded);
+        if (url.hasFragment())
+            path += u'#' + url.fragment(QUrl::FullyDecoded);
+        return path;
+    }
+    return url.toString();
 }
 
 } // namespace

@@ -150,7 +150,7 @@ private slots:
         QTest::addColumn<QVariant>("iemi");
         QTest::addColumn<Setup>("setup");
         QTest::addColumn<bool>("accept");
-        QTest::addColumn<QString>("answer"); // %1: a folder outside the work folder
+        QTest::addColumn<QString>("answer"); // %1: a folder outside the work folder; "url:" a bare url
         QTest::addColumn<QString>("written"); // relative to the work folder; empty: no file
         QTest::addColumn<bool>("dialogShown");
 
@@ -161,6 +161,13 @@ private slots:
                                         << inImeiFolder + "chosen.pdf" << true;
         QTest::newRow("file url") << QVariant(imei) << Setup::Nothing << true << "file://%1/chosen.pdf"
                                   << inImeiFolder + "chosen.pdf" << true;
+        // Qt Quick's own dialog answers with a url that has no scheme.
+        QTest::newRow("bare url, < > & ? # %") << QVariant(imei) << Setup::Nothing << true
+                                             << "url:%1/<i>mine & co? #1 100%.pdf"
+                                             << inImeiFolder + "<i>mine & co? #1 100%.pdf" << true;
+        QTest::newRow("file url, < > & # %") << QVariant(imei) << Setup::Nothing << true
+                                             << "file:%1/%3Ci%3Emine%20&%20co%20%231%20100%25.pdf"
+                                             << inImeiFolder + "<i>mine & co #1 100%.pdf" << true;
         QTest::newRow("no extension") << QVariant(imei) << Setup::Nothing << true << "%1/report"
                                       << inImeiFolder + "report" << true;
         QTest::newRow("replaces a file") << QVariant(imei) << Setup::OldFileInPlace << true << "%1/chosen.pdf"
@@ -227,7 +234,9 @@ private slots:
         // Answered at once, from inside the request: the export must still hear it.
         connect(&report, &DeviceReport::saveFileRequested, &report, [&](const QUrl &file) {
             suggested << file;
-            if (accept)
+            if (accept && answerText.startsWith("url:"))
+                report.acceptSaveDialog(QVariant(QUrl(answerText.mid(4))));
+            else if (accept)
                 report.acceptSaveDialog(answerText.startsWith("file:") ? QVariant(QUrl(answerText))
                                                                         : QVariant(answerText));
             else
