@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -237,6 +238,11 @@ LogFile::LogFile(const QString &path, Limits limits) : m_shared(std::make_shared
     m_shared->path = QFileInfo(path).absoluteFilePath();
     m_shared->olderPath = m_shared->path + QStringLiteral(".1");
     m_shared->limits = limits;
+    // Qt takes the first thread that uses its objects for the main thread, and the writer's
+    // file is one: made first (the application opens its log before anything else), the
+    // writer would be taken for it, and the window would get no input. This thread is
+    // known to Qt before the writer starts.
+    QThread::currentThread();
     m_writer = std::thread(runWriter, m_shared);
     attachLogFile(this);
 }

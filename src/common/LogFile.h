@@ -35,7 +35,8 @@ public:
 
     // Every console line from now on until this is gone goes to `path` too (relative to the
     // current folder, taken now). Nothing is checked here: a file that cannot be written
-    // shows on the first line.
+    // shows on the first line. Made before the application object, it must be made on the
+    // main thread.
     explicit LogFile(const QString &path, Limits limits = {});
     // Lines no longer go to the file; those still waiting are written within closingWait.
     // A disk that takes longer keeps its lines (and its writer thread, which the process's
