@@ -17,6 +17,7 @@ Page {
     readonly property alias report: report
     readonly property alias saveDialog: saveDialog
     readonly property alias replaceQuestion: replaceQuestion
+    readonly property alias exportNote: exportNote
 
     Material.theme: Material.Light
 
@@ -24,6 +25,8 @@ Page {
         id: report
         record: page.record
         hardwareChecks: page.hardwareChecks
+        languageCode: AppState.languageCode
+        onExportNoteShown: exportNote.show()
     }
 
     background: Rectangle { color: Theme.background }
@@ -198,6 +201,43 @@ Page {
                 delegate: reportEntry
             }
         }
+    }
+
+    // How the last export went: the file written, or why not. It covers a little of the
+    // report's end for a few seconds and takes no input from the page.
+    Snackbar {
+        id: exportNote
+        objectName: "exportNote"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 16
+        z: 1
+        text: report.exportNote
+        icon: {
+            switch (report.exportNoteKind) {
+            case "saved": return "check_circle"
+            case "notOpened": return "info"
+            case "notSaved": return "error"
+            }
+            return ""
+        }
+        // Each readable on the note's own background in either theme (light, then dark).
+        iconColor: {
+            switch (report.exportNoteKind) {
+            case "saved": return Theme.blend(savedOnDark, savedOnLight)
+            case "notOpened": return Theme.blend(notOpenedOnDark, notOpenedOnLight)
+            case "notSaved": return Theme.blend(notSavedOnDark, notSavedOnLight)
+            }
+            return textColor
+        }
+        readonly property color savedOnDark: "#81c784"
+        readonly property color savedOnLight: "#1b5e20"
+        readonly property color notOpenedOnDark: "#ffd54f"
+        readonly property color notOpenedOnLight: "#7a4f01"
+        readonly property color notSavedOnDark: "#ef9a9a"
+        readonly property color notSavedOnLight: "#b71c1c"
+        onTimedOut: report.dismissExportNote()
+        onClosed: report.dismissExportNote()
     }
 
     Component {

@@ -32,7 +32,7 @@ int main(int argc, char *argv[])
         checks.push_back(nlohmann::ordered_json{{"sensor" + std::to_string(i), (i % 4) - 2}});
 
     // The written file is not shown: only the export is measured.
-    DeviceReport report([](const QString &) {});
+    DeviceReport report([](const QString &) { return true; });
     report.setRecord(record);
     report.setHardwareChecks(QVariant::fromValue(checks));
     QObject::connect(&report, &DeviceReport::saveFileRequested, &report,

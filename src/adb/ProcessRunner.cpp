@@ -4,6 +4,7 @@
 #include "Console.h"
 
 #include <QMetaObject>
+#include <QStandardPaths>
 #include <QTimer>
 #include <coroutine>
 
@@ -87,6 +88,19 @@ QString commandText(const QStringList &arguments)
     return kAdbProgram + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
 }
 
+// Why adb did not start, naming the program, since the system's own text does not:
+// "adb: not found on the search path (execvp: No such file or directory)" when the search
+// finds no program of that name to run, otherwise "adb: " and the system's reason.
+QString startErrorText(const QProcess &process)
+{
+    const QString program = process.program();
+    if (QStandardPaths::findExecutable(program).isEmpty()) {
+        return program + QStringLiteral(": not found on the search path (") + process.errorString()
+               + QLatin1Char(')');
+    }
+    return program + QStringLiteral(": ") + process.errorString();
+}
+
 } // namespace
 
 QCoro::Task<ProcessResult> runAdb(QStringList arguments, std::chrono::milliseconds limit,
@@ -108,7 +122,7 @@ QCoro::Task<ProcessResult> runAdb(QStringList arguments, std::chrono::millisecon
 
     const RunEnd end = co_await ProcessEnd(process, limit);
     if (end == RunEnd::FailedToStart)
-        throw ProcessStartError(process.errorString());
+        throw ProcessStartError(startErrorText(process));
     if (end == RunEnd::TimedOut) {
         const QString timedOut = QStringLiteral("ADB command timed out after ") + secondsText(limit)
                 + QStringLiteral(" s: ") + commandText(arguments);
@@ -172,7 +186,7 @@ void StreamingProcess::start()
         // Windows reports a program that cannot start from inside QProcess::start(): queued,
         // so the report never reaches the caller while it is still in start().
         QMetaObject::invokeMethod(
-                this, [this, message = process->errorString()] { emit startFailed(message); },
+                this, [this, message = startErrorText(*process)] { emit startFailed(message); },
                 Qt::QueuedConnection);
     });
     connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {

@@ -24,7 +24,9 @@ struct ProcessResult {
     QString standardError;
 };
 
-// adb could not be started at all (not on the search path, not executable, ...).
+// adb could not be started at all (not on the search path, not executable, ...). The message
+// names the program: "adb: not found on the search path (<the system's reason>)", or
+// "adb: <the system's reason>" when there is one on the search path that did not start.
 class ProcessStartError : public std::runtime_error {
 public:
     explicit ProcessStartError(const QString &message)
@@ -82,7 +84,7 @@ public:
 
 signals:
     void started();
-    void startFailed(const QString &error);
+    void startFailed(const QString &error); // as ProcessStartError's message
     void standardOutputChunk(const QByteArray &chunk);
     void standardErrorChunk(const QByteArray &chunk);
     // The process has ended after a successful start. A crash gives -1.

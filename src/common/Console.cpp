@@ -1,5 +1,7 @@
 #include "Console.h"
 
+#include "LogFile.h"
+
 #include <QByteArray>
 #include <QMutex>
 
@@ -13,6 +15,7 @@ namespace console {
 namespace {
 QMutex g_mutex;
 Sink g_sink = nullptr;
+LogFile *g_log = nullptr;
 
 // Writes one finished line (it ends in '\n'). Called with g_mutex held.
 void writeLine(const QString &finished)
@@ -44,12 +47,14 @@ void writeLine(const QString &finished)
 void line(const QString &text)
 {
     // One console line stays one line even when a detail carries line ends.
-    QString finished = text;
-    finished.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    finished.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    finished.append(QLatin1Char('\n'));
+    QString oneLine = text;
+    oneLine.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // Under the one lock, so the log keeps the lines in the order standard error has them.
     QMutexLocker lock(&g_mutex);
-    writeLine(finished);
+    writeLine(oneLine + QLatin1Char('\n'));
+    if (g_log)
+        g_log->append(oneLine);
     if (g_sink)
         g_sink(text);
 }
@@ -58,6 +63,19 @@ void setSink(Sink sink)
 {
     QMutexLocker lock(&g_mutex);
     g_sink = sink;
+}
+
+void attachLogFile(LogFile *log)
+{
+    QMutexLocker lock(&g_mutex);
+    g_log = log;
+}
+
+void detachLogFile(LogFile *log)
+{
+    QMutexLocker lock(&g_mutex);
+    if (g_log == log)
+        g_log = nullptr;
 }
 
 } // namespace console

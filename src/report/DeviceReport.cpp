@@ -106,7 +106,7 @@ void releaseFreeHeap()
 } // namespace
 
 DeviceReport::DeviceReport(QObject *parent)
-    : DeviceReport([](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }, parent)
+    : DeviceReport([](const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }, parent)
 {
 }
 
@@ -203,6 +203,31 @@ void DeviceReport::downloadReport()
     startDetached(_downloadReport());
 }
 
+void DeviceReport::setLanguageCode(const QString &languageCode)
+{
+    if (languageCode == m_languageCode)
+        return;
+    m_languageCode = languageCode;
+    emit languageCodeChanged();
+    if (m_exportNote.outcome != report::ExportNote::Outcome::None)
+        emit exportNoteChanged();
+}
+
+void DeviceReport::showExportNote(report::ExportNote note)
+{
+    m_exportNote = std::move(note);
+    emit exportNoteChanged();
+    emit exportNoteShown();
+}
+
+void DeviceReport::dismissExportNote()
+{
+    if (m_exportNote.outcome == report::ExportNote::Outcome::None)
+        return;
+    m_exportNote = {};
+    emit exportNoteChanged();
+}
+
 void DeviceReport::setWaitingForFileName(bool waiting)
 {
     if (waiting == m_waitingForFileName)
@@ -215,8 +240,23 @@ namespace {
 
 QString dialogAnswerText(const QVariant &selectedFile)
 {
-    return selectedFile.metaType() == QMetaType::fromType<QUrl>() ? selectedFile.toUrl().toString()
-                                                                  : selectedFile.toString();
+    if (selectedFile.metaType() != QMetaType::fromType<QUrl>())
+        return selectedFile.toString();
+    const QUrl url = selectedFile.toUrl();
+    // Qt Quick's own dialog answers with a bare path made a url (no scheme): as text it
+    // would keep "<", "%" and the like percent-encoded, and a "?" or "#" in the name starts
+    // a query or a fragment: "<i>a #1.pdf" was saved as "%3Ci%3Ea #1.pdf". Its parts,
+    // decoded and put together again, are the path.
+    // A file: url stays a url, decoded when the name is taken from it.
+    if (url.scheme().isEmpty()) {
+        QString path = url.path(QUrl::FullyDecoded);
+        if (url.hasQuery())
+            path += u'?' + url.query(QUrl::FullyDecoded);
+        if (url.hasFragment())
+            path += u'#' + url.fragment(QUrl::FullyDecoded);
+        return path;
+    }
+    return url.toString();
 }
 
 } // namespace
@@ -299,9 +339,19 @@ QCoro::Task<> DeviceReport::_downloadReport()
         QFuture<void> writing = onWorker([target, bytes = pdf.bytes] { writePdf(target, bytes); });
         co_await writing;
         console::line(QStringLiteral("Report downloaded to ") + QDir::toNativeSeparators(target));
-        if (opener)
-            opener(target);
+        const bool opened = !opener || opener(target);
+        if (!opened)
+            console::line(QStringLiteral("No program could open the report: ") + QDir::toNativeSeparators(target));
+        // The page may have been closed meanwhile: then there is nobody to tell.
+        if (self) {
+            using Outcome = report::ExportNote::Outcome;
+            self->showExportNote({opened ? Outcome::Saved : Outcome::SavedNotOpened, name.path,
+                                  QDir::toNativeSeparators(folder.path), {}});
+        }
     } catch (const std::exception &error) {
-        console::line(QStringLiteral("Error: ") + QString::fromUtf8(error.what()));
+        const QString reason = QString::fromUtf8(error.what());
+        console::line(QStringLiteral("Error: ") + reason);
+        if (self)
+            self->showExportNote({report::ExportNote::Outcome::NotSaved, {}, {}, reason});
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CheckChipRows.h"
+#include "ExportNote.h"
 #include "HardwareCheck.h"
 
 #include <QCoroTask>
@@ -36,11 +37,18 @@ class DeviceReport : public QObject, public QQmlParserStatus {
     // An export is waiting for its save dialog's answer; a further press is refused
     // meanwhile, so one answer never serves two exports.
     Q_PROPERTY(bool waitingForFileName READ waitingForFileName NOTIFY waitingForFileNameChanged)
+    // The language of the export's note ("en", "es"): the page hands over the one chosen.
+    Q_PROPERTY(QString languageCode READ languageCode WRITE setLanguageCode NOTIFY languageCodeChanged)
+    // The note on how the last export ended, in that language; empty when there is none
+    // (none yet, or dismissed). exportNoteKind says which: "saved", "notOpened", "notSaved".
+    Q_PROPERTY(QString exportNote READ exportNote NOTIFY exportNoteChanged)
+    Q_PROPERTY(QString exportNoteKind READ exportNoteKind NOTIFY exportNoteChanged)
 
 public:
-    // How the written file is shown. The report page opens it with the system's default
-    // application; whoever makes a report without a page (a test, a benchmark) names its own.
-    using FileOpener = std::function<void(const QString &path)>;
+    // How the written file is shown; false when nothing could show it. The report page opens
+    // it with the system's default application; whoever makes a report without a page (a
+    // test, a benchmark) names its own.
+    using FileOpener = std::function<bool(const QString &path)>;
 
     explicit DeviceReport(QObject *parent = nullptr);
     explicit DeviceReport(FileOpener opener, QObject *parent = nullptr);
@@ -58,6 +66,12 @@ public:
     QVariantList items() const { return m_items; }
     CheckChipRows *chipRows() const { return m_chipRows; }
     bool waitingForFileName() const { return m_waitingForFileName; }
+    QString languageCode() const { return m_languageCode; }
+    void setLanguageCode(const QString &languageCode);
+    QString exportNote() const { return report::exportNoteText(m_exportNote, m_languageCode); }
+    QString exportNoteKind() const { return report::exportNoteKind(m_exportNote.outcome); }
+    // The page has shown the note long enough, or the operator put it away.
+    Q_INVOKABLE void dismissExportNote();
 
     // The "Download Report" button: starts the export and returns at once.
     Q_INVOKABLE void downloadReport();
@@ -82,10 +96,16 @@ signals:
     // Asks the page to open its save dialog in `folder`, suggesting `suggestedFile`.
     void saveFileRequested(const QUrl &suggestedFile, const QUrl &folder);
     void saveDialogClosed(bool accepted, const QString &chosenPath);
+    void languageCodeChanged();
+    // The note's text changed: a new note, the language, or none any more.
+    void exportNoteChanged();
+    // A new note, to be shown for its while (even when it reads as the last one did).
+    void exportNoteShown();
 
 private:
     void rebuild();
     void setWaitingForFileName(bool waiting);
+    void showExportNote(report::ExportNote note);
 
     QVariantMap m_record;
     QVariant m_checksValue;
@@ -93,6 +113,8 @@ private:
     QVariantList m_items;
     CheckChipRows *m_chipRows;
     bool m_waitingForFileName = false;
+    QString m_languageCode = QStringLiteral("en");
+    report::ExportNote m_exportNote;
     FileOpener m_opener;
     // The engine that shows the page, kept while it is known: by the time the page is
     // deleted, it no longer is.

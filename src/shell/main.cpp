@@ -1,5 +1,6 @@
 #include "ChildProcesses.h"
 #include "Console.h"
+#include "LogFile.h"
 #include "MyAppState.h"
 #include "PendingRecords.h"
 #include "SqlHelper.h"
@@ -16,6 +17,10 @@ Q_IMPORT_QML_PLUGIN(DellivornPlugin)
 
 int main(int argc, char *argv[])
 {
+    // Every console line is kept in the working folder too, from the first to those
+    // written on the way out (the log goes last); on Windows it is the only record.
+    console::LogFile logFile(QStringLiteral("dellivorn-bench.log"));
+
     // The database engine is ready before any page can open the record store; a
     // library that cannot be loaded stops start-up here.
     try {

@@ -3,8 +3,10 @@
 #include "ChildProcessesTesting.h"
 #include "ProcessRunner.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -28,11 +30,47 @@ private slots:
     void runPastItsLimitIsEndedAndFails_data();
     void runPastItsLimitIsEndedAndFails();
     void endedRunNotGoneAtOnceIsLeftToChildProcesses();
-    void runWithoutAdbThrows();
+    void startFailureNamesAdb_data();
+    void startFailureNamesAdb();
     void streamingDeliversEveryByteThenTheExit();
     void streamingDeliversStandardError();
     void streamingStartFailureComesLater();
 };
+
+namespace {
+
+enum class AdbOnPath { None, NotExecutable, BrokenInterpreter };
+
+// A search path of one folder, holding adb in the given form, while this lives.
+class PathWithAdb {
+public:
+    explicit PathWithAdb(AdbOnPath form) : m_savedPath(qgetenv("PATH"))
+    {
+        const QString adb = m_folder.filePath(QStringLiteral("adb"));
+        if (form != AdbOnPath::None) {
+            QFile file(adb);
+            if (file.open(QIODevice::WriteOnly))
+                file.write("#!/nonexistent/interpreter\n");
+            file.close();
+            file.setPermissions(form == AdbOnPath::NotExecutable
+                                        ? QFile::ReadOwner | QFile::WriteOwner
+                                        : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup
+                                                  | QFile::ExeOther);
+        }
+        qputenv("PATH", m_folder.path().toUtf8());
+    }
+    ~PathWithAdb() { qputenv("PATH", m_savedPath); }
+    PathWithAdb(const PathWithAdb &) = delete;
+    PathWithAdb &operator=(const PathWithAdb &) = delete;
+
+private:
+    QTemporaryDir m_folder;
+    QByteArray m_savedPath;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(AdbOnPath)
 
 void TestProcessRunner::runToCompletionGivesExitCodeAndBothOutputs_data()
 {
@@ -118,11 +156,53 @@ void TestProcessRunner::endedRunNotGoneAtOnceIsLeftToChildProcesses()
     QVERIFY(adbtest::processGone(pids.first()));
 }
 
-void TestProcessRunner::runWithoutAdbThrows()
+// The text of a failed start names the program: the system's own ("execvp: No such file or
+// directory") does not, and it ends up after "Failed to start adb process: " or "Error: ".
+// A run and a streaming process give the same text.
+void TestProcessRunner::startFailureNamesAdb_data()
 {
-    adbtest::NoAdbOnPath noAdb;
-    const QStringList arguments{QStringLiteral("devices")};
-    QVERIFY_THROWS_EXCEPTION(adb::ProcessStartError, runSync(adb::runAdb(arguments, 30s)));
+    QTest::addColumn<AdbOnPath>("form");
+    QTest::addColumn<QString>("start"); // the text begins with this
+    QTest::addColumn<QString>("linuxText"); // and is this on Linux
+
+    QTest::newRow("none on the search path")
+            << AdbOnPath::None << "adb: not found on the search path ("
+            << "adb: not found on the search path (execvp: No such file or directory)";
+#ifndef Q_OS_WIN
+    QTest::newRow("not executable") << AdbOnPath::NotExecutable << "adb: not found on the search path ("
+                                    << "adb: not found on the search path (execvp: No such file or directory)";
+    QTest::newRow("found, but cannot run") << AdbOnPath::BrokenInterpreter << "adb: "
+                                           << "adb: execvp: No such file or directory";
+#endif
+}
+
+void TestProcessRunner::startFailureNamesAdb()
+{
+    QFETCH(AdbOnPath, form);
+    QFETCH(QString, start);
+    QFETCH(QString, linuxText);
+    PathWithAdb path(form);
+
+    QString thrown;
+    try {
+        runSync(adb::runAdb({QStringLiteral("devices")}, 30s));
+    } catch (const adb::ProcessStartError &error) {
+        thrown = error.message();
+    }
+    adb::StreamingProcess process({QStringLiteral("track-devices")});
+    QSignalSpy failed(&process, &adb::StreamingProcess::startFailed);
+    process.start();
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 20000);
+    const QString streamed = failed.at(0).at(0).toString();
+
+    QVERIFY2(thrown.startsWith(start) && thrown.size() > start.size(), qPrintable(thrown));
+    QCOMPARE(streamed, thrown);
+#ifdef Q_OS_LINUX
+    QCOMPARE(thrown, linuxText);
+#else
+    Q_UNUSED(linuxText)
+#endif
+    QVERIFY(testing::consoleLines().isEmpty());
 }
 
 void TestProcessRunner::streamingDeliversEveryByteThenTheExit()

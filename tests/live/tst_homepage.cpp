@@ -479,9 +479,10 @@ private slots:
         }
         QCOMPARE(bench.state.devices()->ids(), QStringList{"SER1"});
         // The start error itself is the line; the page adds no text of its own.
-        QVERIFY(consoleLines().contains(QStringLiteral("execvp: No such file or directory")));
+        QVERIFY(consoleLines().contains(
+                QStringLiteral("adb: not found on the search path (execvp: No such file or directory)")));
 
-        bench.list({"SER1\tdevice", "SER2\tdevice", "SER3\tunauthorized"});
+        bench.list({"SER1	device", "SER2	device", "SER3	unauthorized"});
         QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), (QStringList{"SER1", "SER2", "SER3"}), kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(launches(), (QStringList{"Launching SER1", "Launching SER2"}), kWaitMs);
     }

@@ -56,6 +56,7 @@ Item {
             if (AppState.isDarkMode)
                 AppState.toggleTheme()
             tryCompare(Theme, "mix", 0)
+            ReportTesting.openFilesHere(false)
             while (stack.depth > 1)
                 stack.pop(StackView.Immediate)
         }
@@ -513,6 +514,115 @@ Item {
             const line = findNamed(page, "reportLine")
             verify(Qt.colorEqual(line.children[1].color, data.text))
             verify(Qt.colorEqual(findNamed(line, "lineIcon").color, "#00796b"))
+        }
+
+        function contrast(front, back) {
+            function luminance(colour) {
+                const lin = v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+                return 0.2126 * lin(colour.r) + 0.7152 * lin(colour.g) + 0.0722 * lin(colour.b)
+            }
+            const a = front.a
+            const shown = Qt.rgba(front.r * a + back.r * (1 - a), front.g * a + back.g * (1 - a),
+                                  front.b * a + back.b * (1 - a), 1)
+            const l1 = luminance(shown), l2 = luminance(back)
+            return (Math.max(l1, l2) + 0.05) / (Math.min(l1, l2) + 0.05)
+        }
+
+        // After "Download Report" a note at the bottom of the page says how it went, in the
+        // language chosen: the file written (its name and folder), written but no program
+        // could open it, or not written and why. No dialog: the page takes clicks meanwhile.
+        // The name comes from the operator and is shown as it is.
+        function test_exportNote_data() {
+            const name = "<i>mine & co.pdf"
+            const folder = () => ReportTesting.shownPath("dellivorn/1")
+            return [
+                { tag: "saved", iemi: "1", opens: true, dark: false, language: "en", kind: "saved",
+                  icon: "check_circle", text: () => "Report saved as " + name + " in " + folder() },
+                { tag: "saved, Spanish, dark", iemi: "1", opens: true, dark: true, language: "es", kind: "saved",
+                  icon: "check_circle", text: () => "Informe guardado como " + name + " en " + folder() },
+                { tag: "not opened", iemi: "1", opens: false, dark: true, language: "en", kind: "notOpened",
+                  icon: "info", text: () => "Report saved as " + name + " in " + folder()
+                                            + ", but no program could open it" },
+                { tag: "not opened, Spanish", iemi: "1", opens: false, dark: false, language: "es",
+                  kind: "notOpened", icon: "info",
+                  text: () => "Informe guardado como " + name + " en " + folder()
+                              + ", pero ningún programa ha podido abrirlo" },
+                { tag: "not saved", iemi: "a/b", opens: true, dark: false, language: "en", kind: "notSaved",
+                  icon: "error", text: () => "The report could not be saved: IMEI is not a plain folder name: a/b" },
+                { tag: "not saved, Spanish, dark", iemi: "a/b", opens: true, dark: true, language: "es",
+                  kind: "notSaved", icon: "error",
+                  text: () => "No se ha podido guardar el informe: IMEI is not a plain folder name: a/b" },
+            ]
+        }
+
+        function test_exportNote(data) {
+            // Without Qt's hook nothing is opened only where the platform has no program for
+            // files: the offscreen platform the tests run on.
+            if (!data.opens && Qt.platform.pluginName !== "offscreen")
+                skip("only the offscreen platform surely opens nothing")
+            RecordStoreTesting.useFreshWorkingDirectory()
+            ReportTesting.openFilesHere(data.opens)
+            if (data.dark !== AppState.isDarkMode)
+                AppState.toggleTheme()
+            tryCompare(Theme, "mix", data.dark ? 1 : 0)
+            AppState.setLocale(data.language, data.language === "es" ? "ES" : "US")
+            const page = openPage({ iemi: data.iemi }, [])
+            const note = findNamed(page, "exportNote")
+            verify(note)
+            verify(!note.visible)
+
+            mouseClick(findNamed(page, "appBarDownloadButton"))
+            if (data.kind !== "notSaved") {
+                tryVerify(() => page.saveDialog.visible)
+                typeFileName(page, "<i>mine & co.pdf")
+            }
+            tryCompare(note, "opacity", 1)
+            const text = findNamed(note, "snackbarText")
+            compare(text.text, data.text())
+            compare(text.textFormat, Text.PlainText)
+            compare(findNamed(note, "snackbarIcon").name, data.icon)
+            compare(page.report.exportNoteKind, data.kind)
+            verify(note.timing)
+            verify(note.timeout >= 3000 && note.timeout <= 10000)
+            if (data.kind === "saved")
+                compare(ReportTesting.openedFiles(), [ReportTesting.shownPath("dellivorn/1/<i>mine & co.pdf")])
+            // At the bottom of the page, inside it, readable in the theme in force.
+            const at = note.mapToItem(page, 0, 0)
+            verify(at.x >= 0 && at.x + note.width <= page.width)
+            verify(at.y + note.height <= page.height && at.y + note.height >= page.height - 32)
+            verify(text.y >= 0 && text.y + text.height <= note.height)
+            verify(contrast(text.color, note.color) >= 4.5, "text contrast " + contrast(text.color, note.color))
+            const icon = findNamed(note, "snackbarIcon")
+            verify(contrast(icon.color, note.color) >= 3, "icon contrast " + contrast(icon.color, note.color))
+
+            // The other language, at once.
+            AppState.setLocale(data.language === "es" ? "en" : "es", data.language === "es" ? "US" : "ES")
+            verify(text.text !== data.text())
+            AppState.setLocale(data.language, data.language === "es" ? "ES" : "US")
+            compare(text.text, data.text())
+
+            // Put away by its close button.
+            mouseClick(findNamed(note, "snackbarClose"))
+            tryCompare(note, "visible", false)
+            compare(page.report.exportNote, "")
+        }
+
+        // The note goes away by itself after its time, and takes no click from the page
+        // meanwhile: the back arrow still works.
+        function test_exportNoteGoesAwayAndLeavesThePageUsable() {
+            const page = openPage({ iemi: "a/b" }, [])
+            const note = findNamed(page, "exportNote")
+            mouseClick(findNamed(page, "downloadButton"))
+            tryCompare(note, "visible", true)
+            note.timeout = 200
+            tryCompare(note, "visible", false, 5000)
+            compare(page.report.exportNote, "")
+
+            mouseClick(findNamed(page, "appBarDownloadButton"))
+            tryCompare(note, "visible", true)
+            mouseClick(findNamed(page, "backButton"))
+            tryCompare(stack, "busy", false)
+            compare(stack.depth, 1)
         }
 
         function test_backArrowPops() {

@@ -2,6 +2,7 @@
 #include "HomePageTesting.h"
 #include "MyAppState.h"
 #include "RecordStoreTesting.h"
+#include "ReportTesting.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,6 +33,7 @@ public slots:
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
         registerRecordsTestingQmlTypes();
         registerHomePageTestingQmlTypes();
+        registerReportTestingQmlTypes();
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {

@@ -170,6 +170,28 @@ Item {
             const at = download.mapToItem(window.contentItem, 0, 0)
             verify(at.x >= 0 && at.x + download.width <= window.width, "download at x " + at.x)
             verify(at.y >= 0 && at.y + download.height <= window.height, "download at y " + at.y)
+
+            // The longest note on an export (written, but nothing here opens it) wraps inside
+            // the window, over the report's end.
+            report.report.downloadReport()
+            tryVerify(() => report.saveDialog.visible)
+            const fallback = FileDialogFallback.openIn(window)
+            verify(fallback)
+            tryCompare(fallback, "opened", true)
+            const field = report.findByName(fallback.footer, "fileNameTextField")
+            verify(field)
+            field.forceActiveFocus()
+            field.selectAll()
+            for (const character of "informe de la mesa tres, todas las pruebas del telefono.pdf")
+                keyClick(character)
+            keyClick(Qt.Key_Return)
+            const note = findNamed(report, "exportNote")
+            tryCompare(note, "opacity", 1)
+            compare(report.report.exportNoteKind, "notOpened")
+            checkPage(report, window, "report page with its note")
+            const noteAt = note.mapToItem(window.contentItem, 0, 0)
+            verify(noteAt.x >= 0 && noteAt.x + note.width <= window.width, "note at x " + noteAt.x)
+            verify(noteAt.y >= 0 && noteAt.y + note.height <= window.height, "note at y " + noteAt.y)
         }
     }
 }

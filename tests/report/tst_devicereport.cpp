@@ -50,7 +50,7 @@ QStringList filesBelow(const QString &root)
     return files;
 }
 
-enum class Setup { Nothing, OldFileInPlace, ReportFolderIsAFile, TargetIsAFolder };
+enum class Setup { Nothing, OldFileInPlace, ReportFolderIsAFile, TargetIsAFolder, NothingOpensIt };
 
 } // namespace
 
@@ -150,7 +150,7 @@ private slots:
         QTest::addColumn<QVariant>("iemi");
         QTest::addColumn<Setup>("setup");
         QTest::addColumn<bool>("accept");
-        QTest::addColumn<QString>("answer"); // %1: a folder outside the work folder
+        QTest::addColumn<QString>("answer"); // %1: a folder outside the work folder; "url:" a bare url
         QTest::addColumn<QString>("written"); // relative to the work folder; empty: no file
         QTest::addColumn<bool>("dialogShown");
 
@@ -159,8 +159,17 @@ private slots:
         QTest::newRow("cancel") << QVariant(imei) << Setup::Nothing << false << "" << "" << true;
         QTest::newRow("path elsewhere") << QVariant(imei) << Setup::Nothing << true << "%1/chosen.pdf"
                                         << inImeiFolder + "chosen.pdf" << true;
+        QTest::newRow("nothing opens it") << QVariant(imei) << Setup::NothingOpensIt << true << "%1/chosen.pdf"
+                                          << inImeiFolder + "chosen.pdf" << true;
         QTest::newRow("file url") << QVariant(imei) << Setup::Nothing << true << "file://%1/chosen.pdf"
                                   << inImeiFolder + "chosen.pdf" << true;
+        // Qt Quick's own dialog answers with a url that has no scheme.
+        QTest::newRow("bare url, < > & ? # %") << QVariant(imei) << Setup::Nothing << true
+                                             << "url:%1/<i>mine & co? #1 100%.pdf"
+                                             << inImeiFolder + "<i>mine & co? #1 100%.pdf" << true;
+        QTest::newRow("file url, < > & # %") << QVariant(imei) << Setup::Nothing << true
+                                             << "file:%1/%3Ci%3Emine%20&%20co%20%231%20100%25.pdf"
+                                             << inImeiFolder + "<i>mine & co #1 100%.pdf" << true;
         QTest::newRow("no extension") << QVariant(imei) << Setup::Nothing << true << "%1/report"
                                       << inImeiFolder + "report" << true;
         QTest::newRow("replaces a file") << QVariant(imei) << Setup::OldFileInPlace << true << "%1/chosen.pdf"
@@ -200,7 +209,7 @@ private slots:
         const QString work = m_work->path();
         const QString imeiFolder = work + QStringLiteral("/dellivorn/351234567890123");
         QStringList prepared;
-        if (setup != Setup::Nothing) {
+        if (setup != Setup::Nothing && setup != Setup::NothingOpensIt) {
             QVERIFY(QDir(work).mkdir(QStringLiteral("dellivorn")));
             if (setup == Setup::ReportFolderIsAFile) {
                 QFile blocker(imeiFolder);
@@ -219,15 +228,22 @@ private slots:
         }
 
         QStringList opened;
-        DeviceReport report([&opened](const QString &path) { opened << path; });
+        const bool opens = setup != Setup::NothingOpensIt;
+        DeviceReport report([&opened, opens](const QString &path) {
+            opened << path;
+            return opens;
+        });
         report.setRecord(sampleRecord(iemi));
         report.setHardwareChecks(sampleChecks());
+        QSignalSpy noteShown(&report, &DeviceReport::exportNoteShown);
         QList<QUrl> suggested;
         const QString answerText = answer.arg(elsewhere.path());
         // Answered at once, from inside the request: the export must still hear it.
         connect(&report, &DeviceReport::saveFileRequested, &report, [&](const QUrl &file) {
             suggested << file;
-            if (accept)
+            if (accept && answerText.startsWith("url:"))
+                report.acceptSaveDialog(QVariant(QUrl(answerText.mid(4))));
+            else if (accept)
                 report.acceptSaveDialog(answerText.startsWith("file:") ? QVariant(QUrl(answerText))
                                                                         : QVariant(answerText));
             else
@@ -250,10 +266,21 @@ private slots:
         expectedFiles.sort();
         QCOMPARE(filesBelow(work), expectedFiles);
 
+        // The page's note says the same as the console, once.
+        QCOMPARE(noteShown.count(), accept ? 1 : 0);
         if (!written.isEmpty()) {
             const QString target = QDir::toNativeSeparators(work + u'/' + written);
-            QCOMPARE(g_lines, QStringList{QStringLiteral("Report downloaded to ") + target});
+            QStringList lines{QStringLiteral("Report downloaded to ") + target};
+            if (!opens)
+                lines << QStringLiteral("No program could open the report: ") + target;
+            QCOMPARE(g_lines, lines);
             QCOMPARE(opened, QStringList{work + u'/' + written});
+            const QString name = QFileInfo(written).fileName();
+            const QString folder = QDir::toNativeSeparators(QFileInfo(work + u'/' + written).path());
+            QCOMPARE(report.exportNoteKind(), opens ? QStringLiteral("saved") : QStringLiteral("notOpened"));
+            QCOMPARE(report.exportNote(), (opens ? QStringLiteral("Report saved as %1 in %2")
+                                                 : QStringLiteral("Report saved as %1 in %2, but no program could open it"))
+                                                  .arg(name, folder));
             QFile file(work + u'/' + written);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QVERIFY(file.readAll().startsWith("%PDF-"));
@@ -261,15 +288,96 @@ private slots:
             QCOMPARE(g_lines, QStringList{QStringLiteral("User canceled the save dialog")});
             QVERIFY(QFileInfo(imeiFolder).isDir());
             QVERIFY(opened.isEmpty());
+            QCOMPARE(report.exportNote(), QString());
+            QCOMPARE(report.exportNoteKind(), QString());
         } else {
             QCOMPARE(g_lines.size(), 1);
             QVERIFY2(g_lines[0].startsWith(QStringLiteral("Error: ")) && g_lines[0].size() > 7,
                      qPrintable(g_lines[0]));
             QVERIFY(opened.isEmpty());
+            QCOMPARE(report.exportNoteKind(), QStringLiteral("notSaved"));
+            QCOMPARE(report.exportNote(), QStringLiteral("The report could not be saved: ") + g_lines[0].mid(7));
         }
         // A refused IMEI never leads out of the dellivorn folder.
         QVERIFY(!QFileInfo::exists(work + QStringLiteral("/x")));
         QVERIFY(!QFileInfo::exists(QStringLiteral("/abs")));
+    }
+
+    // The note in each language: the file's name and folder, or the reason, put in as they
+    // come (a name with "%1" in it stays as it is).
+    void exportNoteTexts_data()
+    {
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        using Outcome = report::ExportNote::Outcome;
+        const QString folder = QStringLiteral("/bench/dellivorn/351234567890123");
+        QTest::newRow("saved, en") << int(Outcome::Saved) << "en"
+                                   << "Report saved as a %1 b%2.pdf in /bench/dellivorn/351234567890123";
+        QTest::newRow("saved, es") << int(Outcome::Saved) << "es"
+                                   << "Informe guardado como a %1 b%2.pdf en /bench/dellivorn/351234567890123";
+        QTest::newRow("not opened, en")
+                << int(Outcome::SavedNotOpened) << "en"
+                << "Report saved as a %1 b%2.pdf in /bench/dellivorn/351234567890123, but no program could open it";
+        QTest::newRow("not opened, es") << int(Outcome::SavedNotOpened) << "es"
+                                        << "Informe guardado como a %1 b%2.pdf en /bench/dellivorn/351234567890123, "
+                                           "pero ningún programa ha podido abrirlo";
+        QTest::newRow("not saved, en") << int(Outcome::NotSaved) << "en"
+                                       << "The report could not be saved: /x/r.pdf: No space left on device";
+        QTest::newRow("not saved, es") << int(Outcome::NotSaved) << "es"
+                                       << "No se ha podido guardar el informe: /x/r.pdf: No space left on device";
+        QTest::newRow("another language reads English") << int(Outcome::Saved) << "fr"
+                                                         << "Report saved as a %1 b%2.pdf in " + folder;
+        QTest::newRow("none") << int(Outcome::None) << "es" << "";
+    }
+
+    void exportNoteTexts()
+    {
+        QFETCH(int, outcome);
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        report::ExportNote note{report::ExportNote::Outcome(outcome), QStringLiteral("a %1 b%2.pdf"),
+                                QStringLiteral("/bench/dellivorn/351234567890123"),
+                                QStringLiteral("/x/r.pdf: No space left on device")};
+        QCOMPARE(report::exportNoteText(note, language), text);
+    }
+
+    // The note follows the language chosen while it shows, until it is put away; the next
+    // export's note is shown anew.
+    void exportNoteFollowsTheLanguage()
+    {
+        DeviceReport report([](const QString &) { return false; });
+        report.setRecord(sampleRecord(QStringLiteral("351234567890123")));
+        QSignalSpy changed(&report, &DeviceReport::exportNoteChanged);
+        QSignalSpy shown(&report, &DeviceReport::exportNoteShown);
+        const auto exportAs = [&report](const QString &name) {
+            auto answer = connect(&report, &DeviceReport::saveFileRequested, &report,
+                                  [&report, name] { report.acceptSaveDialog(name); });
+            QCoro::waitFor(report._downloadReport());
+            disconnect(answer);
+        };
+        exportAs(QStringLiteral("first.pdf"));
+        QCOMPARE(shown.count(), 1);
+        const QString folder = QDir::toNativeSeparators(m_work->path() + QStringLiteral("/dellivorn/351234567890123"));
+        QCOMPARE(report.exportNote(), QStringLiteral("Report saved as first.pdf in %1, but no program could open it")
+                                              .arg(folder));
+        report.setLanguageCode(QStringLiteral("es"));
+        QCOMPARE(report.exportNote(),
+                 QStringLiteral("Informe guardado como first.pdf en %1, pero ningún programa ha podido abrirlo")
+                         .arg(folder));
+        QCOMPARE(report.exportNoteKind(), QStringLiteral("notOpened"));
+        QCOMPARE(shown.count(), 1);
+
+        report.dismissExportNote();
+        QCOMPARE(report.exportNote(), QString());
+        QCOMPARE(report.exportNoteKind(), QString());
+        const int changes = int(changed.count());
+        report.setLanguageCode(QStringLiteral("en"));
+        QCOMPARE(changed.count(), changes); // no note, nothing to change
+
+        exportAs(QStringLiteral("first.pdf"));
+        QCOMPARE(shown.count(), 2);
+        QCOMPARE(report.exportNoteKind(), QStringLiteral("notOpened"));
     }
 
     // The folders are made on a worker: the call returns before the dialog is asked for,
@@ -344,7 +452,10 @@ private slots:
     void secondPressWhileWaitingIsRefused()
     {
         QStringList opened;
-        DeviceReport report([&opened](const QString &path) { opened << path; });
+        DeviceReport report([&opened](const QString &path) {
+            opened << path;
+            return true;
+        });
         report.setRecord(sampleRecord(QStringLiteral("351234567890123")));
         QSignalSpy asked(&report, &DeviceReport::saveFileRequested);
         report.downloadReport();

@@ -4,6 +4,7 @@
 #include "Console.h"
 #include "ConsoleCapture.h"
 #include "LogCat.h"
+#include "LogFile.h"
 #include "RecordsTesting.h"
 #include "ResultsFile.h"
 #include "SqlHelper.h"
@@ -84,6 +85,7 @@ private slots:
     void resultsFileNamesWithForbiddenCharacters_data();
     void resultsFileNamesWithForbiddenCharacters();
     void unreadableDatabaseHeldOpenStaysUntilReleased();
+    void logFileHeldOpenKeepsItsBound();
     void consoleLinesToAFileAreUtf8();
     void consoleLinesToAConsoleAreUtf16();
 
@@ -174,6 +176,43 @@ void TestWindows::unreadableDatabaseHeldOpenStaysUntilReleased()
     QCOMPARE(readFile(kept), text);
     QCOMPARE(readFile(kept + QStringLiteral("-journal")), QByteArray("journal"));
     QCOMPARE(testing::wait(SqlHelper::getItems()).size(), 1);
+}
+
+// A log file another program holds open (a viewer following it) cannot be renamed to the
+// older file: its content is copied there and the file emptied in place, so the bound holds
+// and no line is lost.
+void TestWindows::logFileHeldOpenKeepsItsBound()
+{
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("dellivorn-bench.log"));
+    console::LogFile::Limits limits;
+    limits.fileBytes = 1000;
+    limits.closingWait = std::chrono::seconds(30);
+    QStringList said;
+    {
+        console::LogFile log(path, limits);
+        console::line(QStringLiteral("first"));
+        QVERIFY(log.flush(std::chrono::seconds(30)));
+        HeldOpen viewer(path);
+        QVERIFY(viewer.isOpen());
+        for (int i = 0; i < 40; ++i) {
+            console::line(QStringLiteral("held open %1 ").arg(i, 2, 10, QLatin1Char('0')) + QString(20, u'x'));
+            QVERIFY(log.flush(std::chrono::seconds(30)));
+        }
+        said = consoleLines();
+    }
+    QCOMPARE(said.size(), 41);
+    QVERIFY2(QFileInfo(path).size() <= 1000, qPrintable(QString::number(QFileInfo(path).size())));
+    QVERIFY(QFileInfo(path + QStringLiteral(".1")).size() <= 1000);
+    // The two files hold the newest lines, without a gap, each with its time.
+    QStringList kept;
+    for (const QString &file : {path + QStringLiteral(".1"), path}) {
+        const QByteArray content = readFile(file);
+        QVERIFY(content.endsWith('\n'));
+        for (const QByteArray &line : content.chopped(1).split('\n'))
+            kept << QString::fromUtf8(line).section(u' ', 3);
+    }
+    QVERIFY(kept.size() >= 16);
+    QCOMPARE(kept, said.mid(said.size() - kept.size()));
 }
 
 // Redirected standard error (a file or a pipe) gets UTF-8, whatever the code page: a log
