@@ -56,7 +56,7 @@ public:
     ~Bench()
     {
         // Every launch reports before the next test reads the console.
-        QTest::qWaitFor([] {
+        [[maybe_unused]] const bool reported = QTest::qWaitFor([] {
             return launches().size()
                     <= linesStartingWith("Command result: ").size() + linesStartingWith("Error: ").size();
         }, kWaitMs);
