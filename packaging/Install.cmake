@@ -87,6 +87,8 @@ if(WIN32)
     target_link_options(start-from-menu PRIVATE -municode -static)
   endif()
   install(TARGETS start-from-menu RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The program's licence (Debian's package names it in its copyright file instead).
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   # The program with the libraries it loads (QCoro, libharu, zlib, libpng, Qt, ...) from
   # vcpkg's or Qt's bin folder; system libraries stay where they are.

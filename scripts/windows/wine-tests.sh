@@ -21,7 +21,7 @@ export WINEPREFIX="${BENCH_WINEPREFIX:-$cache/wineprefix}"
 # (Wine's X11 driver); set before the Wine server starts, so every program of the run has it.
 "$root/scripts/install-packages.sh" scripts/windows/packages-app-tests.txt
 display_file="$(mktemp)"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 50); do [ -s "$display_file" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$display_file")"
@@ -71,15 +71,24 @@ passed() { # results
 # Cases whose run limit (0.2 to 0.3 s) is shorter than a Windows process takes to start
 # under Wine on a loaded machine (the fake adb is killed before it has logged itself): they are
 # not run here. The same limits with a phone that answers late are checked by the others.
-declare -A timing_bound=(
+declare -A not_under_wine=(
   [tst_processrunner]=runPastItsLimitIsEndedAndFails
   [tst_launchapp]=stepPastItsLimit
   [tst_adbclient]=phoneThatNeverAnswersOneProbe
+  # Pages: the card's hover zoom is driven by synthetic mouse moves, which the windows platform
+  # under Wine undoes at once (Wine reports the X pointer, outside the window, as the mouse
+  # leaving); the 960 x 600 text check measures Wine's stand-in fonts, not Windows' own, in
+  # which two check chips of the report page come out wider than on Windows or Linux.
+  [tst_qml]="CardF::test_colour_and_hover_zoom Window::test_minimumSize"
 )
 functions_except() { # program excluded...
   local program=$1
   shift
-  (cd "$build/tests" && "$wine" "$program.exe" -functions 2>/dev/null) | tr -d '\r' | sed 's/()$//' |
+  # (Into a file, not a pipe: Wine's service processes, started with the first program of a
+  # run, keep the output handles they were given open.)
+  (cd "$build/tests" && "$wine" cmd /c "set QT_FORCE_STDERR_LOGGING=1&& set QT_QPA_PLATFORM=offscreen&& $program.exe -functions" \
+    >"$program.functions.txt" 2>&1)
+  tr -d '\r' <"$build/tests/$program.functions.txt" | grep -E '^[A-Za-z_][A-Za-z_0-9]*(::[A-Za-z_][A-Za-z_0-9]*)?\(\)$' | sed 's/()$//' |
     grep -vx -F -f <(printf '%s\n' "$@")
 }
 
@@ -91,9 +100,10 @@ for test in "${tests[@]}"; do
   status=0
   results="$build/tests/$test.txt"
   only=()
-  if [ -n "${timing_bound[$test]:-}" ]; then
-    mapfile -t only < <(functions_except "$test" ${timing_bound[$test]})
-    echo "  $test: not run under Wine: ${timing_bound[$test]}"
+  if [ -n "${not_under_wine[$test]:-}" ]; then
+    # shellcheck disable=SC2086
+    mapfile -t only < <(functions_except "$test" ${not_under_wine[$test]})
+    echo "  $test: not run under Wine: ${not_under_wine[$test]}"
   fi
   run_windows "$build/tests" "$test" "$log" "$WINEPATH" "${only[@]}" || status=$?
   retried=""

@@ -244,6 +244,7 @@ Item {
         // is open no click reaches the page, neither the back arrow nor a second
         // "Download Report", and a click outside does not close it.
         function test_saveDialogIsModal() {
+            standInOnly()
             const page = openPage({ iemi: "1" }, [])
             answerSpy.clear()
             answerSpy.target = page.report
@@ -264,6 +265,13 @@ Item {
             page.saveDialog.reject()
             tryCompare(answerSpy, "count", 1)
             compare(answerSpy.signalArguments[0][0], false)
+        }
+
+        // Windows has a save dialog of its own, which Qt uses there: the cases about Qt
+        // Quick's stand-in (its items, its look, its texts) do not apply.
+        function standInOnly() {
+            if (Qt.platform.os === "windows")
+                skip("Windows shows its own save dialog, not Qt Quick's stand-in")
         }
 
         function typeFileName(page, name) {
@@ -289,6 +297,7 @@ Item {
         }
 
         function test_askedBeforeReplacing(data) {
+            standInOnly()
             RecordStoreTesting.useFreshWorkingDirectory()
             const page = openPage({ iemi: "1" }, [])
             answerSpy.clear()
@@ -334,6 +343,7 @@ Item {
         // The dialog opens ready to type: the name field focused, the name without its
         // extension selected, so typing replaces the name and keeps ".pdf".
         function test_dialogOpensWithNameSelected() {
+            standInOnly()
             RecordStoreTesting.useFreshWorkingDirectory()
             const page = openPage({ iemi: "1" }, [])
             requestSpy.clear()
@@ -362,6 +372,7 @@ Item {
         // After "No" to replacing a file the dialog comes back where it was, in the report
         // folder with the name given, however the name was typed.
         function test_noComesBackToTheReportFolder() {
+            standInOnly()
             RecordStoreTesting.useFreshWorkingDirectory()
             const page = openPage({ iemi: "1" }, [])
             requestSpy.clear()
@@ -398,6 +409,7 @@ Item {
 
         // Browsing to another folder leaves the name typed so far alone.
         function test_browsingKeepsTheTypedName() {
+            standInOnly()
             RecordStoreTesting.useFreshWorkingDirectory()
             const page = openPage({ iemi: "1" }, [])
             page.report.downloadReport()
@@ -427,6 +439,7 @@ Item {
         }
 
         function test_dialogDim(data) {
+            standInOnly()
             if (data.dark !== AppState.isDarkMode)
                 AppState.toggleTheme()
             tryCompare(Theme, "mix", data.dark ? 1 : 0)
@@ -464,6 +477,7 @@ Item {
         }
 
         function test_dialogTexts(data) {
+            standInOnly()
             RecordStoreTesting.useFreshWorkingDirectory()
             AppState.setLocale(data.language, data.country)
             const page = openPage({ iemi: "1" }, [])
