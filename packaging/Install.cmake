@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # Installation and packages.
 #
 # The program carries its QML, the icon font and the image asset as compiled-in resources, so

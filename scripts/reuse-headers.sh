@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # Gives every file of the repository that can carry a comment the project's licence header
 # (REUSE: SPDX-FileCopyrightText and SPDX-License-Identifier, as KDE's sources carry them), in
 # the comment style of its kind, after a "#!" line where there is one. Files that already carry

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # Copies the QML modules that the pages import, with the modules those import in turn, from Qt's
 # qml folder into the program's, for installs made by a cross compiler (where windeployqt cannot
 # run). Qt's own qmlimportscanner (a host tool) names the modules and their folders; each module

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 // What the Start-menu shortcut runs: makes the user's "Documents\Dellivorn Bench" when it is
 // missing and starts dellivorn-bench.exe (beside this program) in it, since the bench writes
 // below its working folder and the installation folder is not writable. The folder is the

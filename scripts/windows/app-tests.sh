@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # The program for Windows as an operator gets it, checked on Linux:
 #  1. builds it (compile-check.sh: dellivorn-bench.exe with its pages, GUI subsystem, icon and
 #     version resource) and installs it into a deployment folder (cmake --install: Qt's and

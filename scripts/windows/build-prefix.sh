@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # Builds the Windows prefix for x86_64-w64-mingw32, the same one as the prebuilt
 # ../shared/win-cross/qt6-mingw64.tar.xz:
 # - from Debian's own source packages (bookworm): qt6-base 6.4.2 (qtbase: Core, Gui, Network,

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # Builds the whole project for 64-bit Windows with MinGW-w64 against the Windows Qt prefix
 # (prefix.sh; BENCH_MINGW_QT=<tar.xz> unpacks a prebuilt one): the program dellivorn-bench.exe
 # with its pages, every library of src/, the Windows fake adb and the test programs that

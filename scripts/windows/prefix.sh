@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # Prepares the Windows prefix (Qt 6.4.2 with QtQml/QtQuick, Controls, Dialogs, Layouts,
 # QuickTest and Qt5Compat.GraphicalEffects, QCoro, SQLite, libharu, nlohmann-json built for
 # x86_64-w64-mingw32) in the cache and prints its path as the last line.

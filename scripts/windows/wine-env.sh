@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # Sourced by wine-tests.sh and app-tests.sh: Wine as the Windows checks use it.
 #   wine_prefix_ready   makes $WINEPREFIX when it has no registry yet
 #   wine_bat FILE LINE... writes a .bat (CRLF line ends) that cmd runs

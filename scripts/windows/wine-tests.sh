@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # Builds the Windows programs (compile-check.sh) and runs the Windows test programs under Wine,
 # headless (the page tests on an X server of their own). Fails when any test fails.
 #   BENCH_MINGW_QT    prebuilt Windows Qt prefix to unpack (see prefix.sh)
