@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # Installs what is missing, builds, and starts the bench in the current directory.
 #   ./run.sh           the bench on the phones that adb sees
 #   ./run.sh --demo N  the bench on N simulated phones (default 4), no real phone needed

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # Installs what is missing, builds (a compiler warning fails the build), and runs the whole test
 # suite headless.
 set -euo pipefail

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # Compiler warnings for every target of ours: the application, its libraries, the tests, the
 # tools and the benchmarks. Qt, QCoro, nlohmann_json and libharu come in as imported targets (or,
 # for libharu, as a SYSTEM include folder), so their headers are not judged, only our code and

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # Installation and packages.
 #
 # The program carries its QML, the icon font and the image asset as compiled-in resources, so
@@ -77,6 +79,19 @@ if(UNIX AND NOT APPLE)
 endif()
 
 if(WIN32)
+  # What the Start-menu shortcut runs: it starts the program in the user's
+  # "Documents\Dellivorn Bench" (packaging/windows/start-from-menu.cpp).
+  add_executable(start-from-menu WIN32 ${PROJECT_SOURCE_DIR}/packaging/windows/start-from-menu.cpp)
+  set_target_properties(start-from-menu PROPERTIES AUTOMOC OFF)
+  target_link_libraries(start-from-menu PRIVATE shell32 ole32)
+  if(MINGW)
+    # wWinMain as the entry; one file without DLLs.
+    target_link_options(start-from-menu PRIVATE -municode -static)
+  endif()
+  install(TARGETS start-from-menu RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The program's licence (Debian's package names it in its copyright file instead).
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
   # The program with the libraries it loads (QCoro, libharu, zlib, libpng, Qt, ...) from
   # vcpkg's or Qt's bin folder; system libraries stay where they are.
   set(bench_dll_dirs "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}")
@@ -88,25 +103,21 @@ if(WIN32)
 
   if(CMAKE_CROSSCOMPILING)
     # Built on Linux with MinGW: install(... RUNTIME_DEPENDENCIES) is a configure error when
-    # cross-compiling, and windeployqt runs on Windows only. Qt's plugins and the QML modules
-    # come from the Qt prefix as folders; then DeployDlls.cmake follows the import tables of
-    # the program and of those plugins (with the cross objdump) and copies every DLL found in
-    # Qt's bin folder, the prefixes and the compiler's runtime folders (libstdc++, libgcc,
-    # winpthread); the rest are Windows' own.
+    # cross-compiling, and windeployqt runs on Windows only. What windeployqt would pick is
+    # picked here, and no more: the platform plugin (windows), the image format the pages
+    # show (JPEG: assets/device2.jpg), the QML modules the pages import with those they
+    # import in turn (DeployQml.cmake, by Qt's qmlimportscanner; Qt Quick Dialogs' own pages,
+    # its stand-in for a desktop without a native dialog, are scanned too), then every DLL that
+    # the program, those plugins and those DLLs import (DeployDlls.cmake, by the cross objdump)
+    # from Qt's bin folder, the prefixes and the compiler's runtime folders (libstdc++, libgcc,
+    # winpthread); the rest are Windows' own. The layout is windeployqt's: everything beside
+    # the program, which is where Qt looks for plugins, QML modules (qml/) and translations
+    # (translations/) when it finds no Qt installation around its DLLs.
     install(TARGETS dellivorn-bench RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     set(bench_plugin_dir "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}")
-    foreach(plugins platforms imageformats iconengines styles tls networkinformation)
-      if(EXISTS "${bench_plugin_dir}/${plugins}")
-        install(DIRECTORY "${bench_plugin_dir}/${plugins}" DESTINATION ${CMAKE_INSTALL_BINDIR}
-            FILES_MATCHING PATTERN "*.dll")
-      endif()
-    endforeach()
+    install(FILES "${bench_plugin_dir}/platforms/qwindows.dll" DESTINATION ${CMAKE_INSTALL_BINDIR}/platforms)
+    install(FILES "${bench_plugin_dir}/imageformats/qjpeg.dll" DESTINATION ${CMAKE_INSTALL_BINDIR}/imageformats)
     set(bench_qml_dir "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_QML}")
-    foreach(module QtQml QtQuick Qt5Compat Qt/labs/folderlistmodel)
-      get_filename_component(parent "${module}" DIRECTORY)
-      install(DIRECTORY "${bench_qml_dir}/${module}"
-          DESTINATION ${CMAKE_INSTALL_BINDIR}/qml/${parent} OPTIONAL)
-    endforeach()
     foreach(runtime libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
       execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
           OUTPUT_VARIABLE runtime_path OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -121,6 +132,12 @@ if(WIN32)
     list(REMOVE_DUPLICATES bench_dll_dirs)
     install(CODE "
       set(bin \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+      execute_process(
+          COMMAND \"${CMAKE_COMMAND}\" \"-DSCANNER=$<TARGET_FILE:Qt6::qmlimportscanner>\"
+                  \"-DROOTS=${PROJECT_SOURCE_DIR}/qml;${bench_qml_dir}/QtQuick/Dialogs/quickimpl/qml\"
+                  \"-DIMPORT_PATH=${bench_qml_dir}\" \"-DDESTINATION=\${bin}/qml\"
+                  -P \"${PROJECT_SOURCE_DIR}/packaging/windows/DeployQml.cmake\"
+          COMMAND_ERROR_IS_FATAL ANY)
       file(GLOB_RECURSE plugins \"\${bin}/*/*.dll\")
       execute_process(
           COMMAND \"${CMAKE_COMMAND}\" -DOBJDUMP=${CMAKE_OBJDUMP}
@@ -195,16 +212,19 @@ set(CPACK_NSIS_MUI_UNIICON "${PROJECT_SOURCE_DIR}/assets/icons/dellivorn-bench.i
 set(CPACK_NSIS_INSTALLED_ICON_NAME "${CMAKE_INSTALL_BINDIR}\\\\dellivorn-bench.exe")
 set(CPACK_NSIS_DISPLAY_NAME "Dellivorn Bench")
 set(CPACK_NSIS_PACKAGE_NAME "Dellivorn Bench")
+# A 64-bit program: "Program Files", not "Program Files (x86)".
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+# The licence page of the setup program.
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 # The bench writes its database, results and reports below its working folder, and the
-# installation folder is not writable: the shortcut starts it in the user's documents.
+# installation folder is not writable: the shortcut runs the starter, which starts the program
+# in the Documents folder of whoever clicks it (an administrator's install makes the shortcut
+# for all users, and a shortcut's working folder is one path for all). It has the program's icon.
 set(CPACK_NSIS_CREATE_ICONS_EXTRA "
-  CreateDirectory '$DOCUMENTS\\\\Dellivorn Bench'
-  SetOutPath '$DOCUMENTS\\\\Dellivorn Bench'
-  CreateShortCut '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\Dellivorn Bench.lnk' '$INSTDIR\\\\${CMAKE_INSTALL_BINDIR}\\\\dellivorn-bench.exe'
-  SetOutPath '$INSTDIR'
+  CreateShortCut '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\Dellivorn Bench.lnk' '$INSTDIR\\\\${CMAKE_INSTALL_BINDIR}\\\\start-from-menu.exe' '' '$INSTDIR\\\\${CMAKE_INSTALL_BINDIR}\\\\dellivorn-bench.exe' 0
 ")
 set(CPACK_NSIS_DELETE_ICONS_EXTRA "
-  Delete '$SMPROGRAMS\\\\$START_MENU\\\\Dellivorn Bench.lnk'
+  Delete '$SMPROGRAMS\\\\$MUI_TEMP\\\\Dellivorn Bench.lnk'
 ")
 
 if(WIN32)

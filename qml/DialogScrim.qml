@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 import QtQuick
 
 // What a modal dialog lays over the window behind it: a dim in both themes. Material's

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # The bench on simulated phones, without touching a real bench's adb server:
 #   scripts/demo.sh [N]   N phones that run their tests (default 4), plus one phone that has
 #                         not accepted the PC's key and one without the companion app.

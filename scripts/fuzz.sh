@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # Fuzzes one parser of outside input with clang's libFuzzer (on demand, never part of the tests):
 #   scripts/fuzz.sh <target> <seconds> [libFuzzer options...]
 #   scripts/fuzz.sh all <seconds>        each target in turn, <seconds> each (0: build only)

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # Installs every Debian package the project needs that is not installed yet; the list is
 # scripts/packages.txt, or the list file given (e.g. scripts/windows/packages.txt).
 set -euo pipefail

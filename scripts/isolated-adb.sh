@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # Sourced by scripts/demo.sh and bench/soak/soak.sh: an adb server of our own, never the
 # bench's. isolated_adb_env NAME makes $work (with home, tmp, profiles and bench folders),
 # points HOME and TMPDIR into it and picks a free port for ANDROID_ADB_SERVER_PORT, well

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # Renders the application icon's PNG sizes and the Windows .ico from assets/icons/dellivorn-bench.svg.
 # The results are committed, so building never needs these tools (librsvg2-bin, imagemagick).
 set -euo pipefail

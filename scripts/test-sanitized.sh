@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # Builds the whole project with AddressSanitizer + UndefinedBehaviorSanitizer into
 # build-asan/ and runs the whole test suite headless. Any sanitizer report, or any compiler
 # warning, fails the run.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # CPU and memory of the bench while it sits idle on screen, under Xvfb (software OpenGL,
 # as on a remote desktop or a virtual machine):
 #   idle_cpu.sh [path/to/dellivorn-bench]

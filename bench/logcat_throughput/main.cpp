@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 // Throughput of the logcat follower's line handling against `grep -F` on the same log.
 // Usage: logcat_throughput [megabytes]   (default 200)
 

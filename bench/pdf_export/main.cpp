@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 // Time of one report export (folders, answered save dialog, PDF of ~40 checks, file
 // write) averaged over many runs, and of the PDF layout alone. Goal: under 50 ms.
 // The check names are short enough for all forty boxes to fit the page.

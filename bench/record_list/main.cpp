@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 // Goals: loading the list page's model (getItems + model reset) under 0.5 s for
 // 100 000 records; one search keystroke under 16 ms.
 #include "DeviceListPageState.h"

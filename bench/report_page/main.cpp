@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 // Goals: a report of 20 000 checks shows within 1 s, a wheel step costs under 50 ms,
 // and once the page is closed the process is back within 20 MB of its size before.
 #include "HardwareCheck.h"

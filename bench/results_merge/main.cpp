@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 // Goals: merging 20 new results into a results file of 100 000 names (read, merge, checked
 // write) under 0.5 s; the longest stall of the UI thread during a completion (record stored,
 // that results file written) under 16 ms.

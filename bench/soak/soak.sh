@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # Soak test, run on demand: N simulated phones on an isolated adb server (own port, own HOME),
 # each unplugged and plugged again on its own (2 to 5 s away, often mid-run) for M minutes while
 # the real bench runs headless in a temporary working folder. Then it reports whether every

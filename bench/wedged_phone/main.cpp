@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 // How long a phone on which every adb command hangs holds up the others, with the bench's own
 // time limits. The fake adb of the tests lists the wedged phone first, then three healthy ones;
 // once the bench has met the wedged phone a fifth is plugged in.

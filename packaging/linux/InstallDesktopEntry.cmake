@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # Run at install time (from cmake_install.cmake): writes the desktop entry with the absolute
 # path of the menu starter under the prefix being installed to, which is only known now
 # ("cmake --install --prefix", or /usr while CPack stages the Debian package in DESTDIR).

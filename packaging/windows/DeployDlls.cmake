@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # Copies the DLLs that Windows programs and plugins load into one folder, for installs made by a
 # cross compiler, where install(... RUNTIME_DEPENDENCIES) is refused. Follows the import tables
 # (the cross objdump's "DLL Name:" lines) from the given files, transitively; a DLL found in none

@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Builds the Windows prefix from Debian's own source packages (bookworm): qt6-base 6.4.2
-# (qtbase only: Core, Gui, Network, Concurrent, Test, OpenGL, Xml, the windows/offscreen/minimal
-# platform plugins), sqlite3 (a static libsqlite3.a), libharu (libhpdf.dll, zlib linked in, no
-# PNG) and nlohmann-json3 (headers and CMake package), for x86_64-w64-mingw32.
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
+# Builds the Windows prefix for x86_64-w64-mingw32, the same one as the prebuilt
+# ../shared/win-cross/qt6-mingw64.tar.xz:
+# - from Debian's own source packages (bookworm): qt6-base 6.4.2 (qtbase: Core, Gui, Network,
+#   Concurrent, Test, OpenGL, Xml, the windows/offscreen/minimal platform plugins), sqlite3 (a
+#   static libsqlite3.a), libharu (libhpdf.dll, zlib linked in, no PNG) and nlohmann-json3
+#   (headers and CMake package);
+# - from the source tarballs and patches in ../shared/win-cross/sources (BENCH_WIN_SOURCES), each
+#   checked against its SHA256SUMS: qtshadertools, qtdeclarative (QtQml, QtQuick, Controls with
+#   the Basic and Material styles, Dialogs, Layouts, QuickTest) and qt5compat (only
+#   Qt5Compat.GraphicalEffects) 6.4.2, and QCoro 0.8.0 (QCoro6 Core).
 #
 #   scripts/windows/build-prefix.sh <folder>   ->  <folder>/qt6-mingw64 (the prefix)
 #
-# Called by prefix.sh when no BENCH_MINGW_QT tarball is given. qtbase takes about 50 minutes on
-# two cores; the sources and build folders stay in <folder>/src and <folder>/build, so a run cut
-# short goes on where it stopped. Needs deb.debian.org (deb-src) and the packages of
-# packages.txt and packages-source-build.txt. Debian's QtQml/QtQuick and QCoro are not built:
-# the Windows prefix has none.
+# Called by prefix.sh when no BENCH_MINGW_QT tarball is given. On two cores qtbase takes about
+# 50 minutes and qtdeclarative about 65; the sources and build folders stay in <folder>/src and
+# <folder>/build and each finished part leaves a mark, so a run cut short goes on where it
+# stopped. Needs deb.debian.org (deb-src) and the packages of packages.txt and
+# packages-source-build.txt.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -21,6 +29,7 @@ builds="$top/build"
 jobs="${BENCH_JOBS:-$(nproc)}"
 triplet=x86_64-w64-mingw32
 toolchain="$here/mingw-w64-posix.cmake"
+tarballs="${BENCH_WIN_SOURCES:-$root/../shared/win-cross/sources}"
 
 "$root/scripts/install-packages.sh" scripts/windows/packages.txt
 "$root/scripts/install-packages.sh" scripts/windows/packages-source-build.txt
@@ -120,4 +129,80 @@ if [ ! -f "$prefix/lib/cmake/Qt6/qt.toolchain.cmake" ]; then
   cmake --install "$builds/qtbase"
   echo "qtbase built and installed in $(((SECONDS - start) / 60)) minutes"
 fi
+# The Qt modules above qtbase and QCoro, from the tarballs beside the repository (cut from
+# the upstream release tags; Debian's source tarballs of them are not reachable here), built
+# with Qt's toolchain file over the MinGW one and Debian's native Qt 6.4.2 as host tools
+# (qsb, qmlcachegen, qmltyperegistrar, qmlimportscanner).
+[ -d "$tarballs" ] || { echo "build-prefix: no source tarballs in $tarballs (BENCH_WIN_SOURCES)" >&2; exit 1; }
+(cd "$tarballs" && sha256sum --quiet -c SHA256SUMS) ||
+  { echo "build-prefix: the tarballs in $tarballs do not match their SHA256SUMS" >&2; exit 1; }
+
+# Unpacks <name>.tar.xz into $sources/<name> and applies the patches named, in order; echoes
+# the folder.
+unpack() { # name patch...
+  local name=$1 folder="$sources/$1" patch
+  shift
+  if [ ! -f "$folder/.unpacked" ]; then
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    tar -xJf "$tarballs/$name.tar.xz" -C "$folder" --strip-components=1
+    for patch in "$@"; do
+      patch -d "$folder" -p1 --forward --batch <"$tarballs/patches/$patch" >&2
+    done
+    touch "$folder/.unpacked"
+  fi
+  echo "$folder"
+}
+
+qt_module_cmake=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON
+  -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake"
+  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix"
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF -DQT_WILL_INSTALL=ON)
+
+# Configures, builds and installs one source folder; a mark in the build folder keeps a
+# finished part from being built again.
+build_part() { # name source cmake-arguments...
+  local name=$1 src=$2 start=$SECONDS
+  shift 2
+  [ -f "$builds/$name.installed" ] && return
+  cmake -S "$src" -B "$builds/$name" "$@"
+  cmake --build "$builds/$name" -j "$jobs"
+  cmake --install "$builds/$name"
+  touch "$builds/$name.installed"
+  echo "$name built and installed in $(((SECONDS - start) / 60)) minutes"
+}
+
+# qtshadertools: a library for Qt5Compat.GraphicalEffects' private plugin; qsb is Debian's.
+src="$(unpack qtshadertools-6.4.2)"
+build_part qtshadertools "$src" "${qt_module_cmake[@]}"
+
+# qtdeclarative: the modules an application needs (QT_DECLARATIVE_APP_SUBSET: no QmlCompiler or
+# QmlDom, no qmllint plugin, no tools or test utilities, of the labs modules only
+# folderlistmodel, which Qt Quick Dialogs uses), the Basic and Material styles only (6.4.2 ignores
+# the style switches without the patch), Qt's own QML compiled to byte code rather than C++.
+# QuickTest stays, so the page tests can run as Windows programs.
+src="$(unpack qtdeclarative-6.4.2 qtdeclarative-6.4.2-styles.patch qtdeclarative-6.4.2-app-subset.patch)"
+build_part qtdeclarative "$src" "${qt_module_cmake[@]}" \
+  -DFEATURE_qml_debug=OFF -DFEATURE_qml_profiler=OFF -DFEATURE_qml_preview=OFF \
+  -DFEATURE_quick_designer=OFF -DFEATURE_quick_particles=OFF -DFEATURE_qml_xmllistmodel=OFF \
+  -DFEATURE_quickcontrols2_fusion=OFF -DFEATURE_quickcontrols2_imagine=OFF \
+  -DFEATURE_quickcontrols2_universal=OFF -DFEATURE_quickcontrols2_windows=OFF \
+  -DFEATURE_quickcontrols2_macos=OFF -DFEATURE_quickcontrols2_ios=OFF \
+  -DQT_DECLARATIVE_APP_SUBSET=ON -DQT_QML_INTERNAL_ONLY_BYTECODE=ON
+
+# qt5compat: Qt5Compat.GraphicalEffects alone (no Core5Compat library).
+src="$(unpack qt5compat-6.4.2 qt5compat-6.4.2-graphicaleffects-only.patch)"
+build_part qt5compat "$src" "${qt_module_cmake[@]}" -DQT5COMPAT_GRAPHICALEFFECTS_ONLY=ON -DQT_QML_INTERNAL_ONLY_BYTECODE=ON
+
+# QCoro 0.8.0: QCoro6 Core (the bench awaits tasks, futures, signals and processes).
+src="$(unpack qcoro-0.8.0)"
+build_part qcoro "$src" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
+  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DUSE_QT_VERSION=6 -DBUILD_TESTING=OFF -DQCORO_BUILD_EXAMPLES=OFF \
+  -DQCORO_WITH_QTDBUS=OFF -DQCORO_WITH_QTNETWORK=OFF -DQCORO_WITH_QTWEBSOCKETS=OFF \
+  -DQCORO_WITH_QTQUICK=OFF -DQCORO_WITH_QML=OFF
+
 echo "Windows prefix ready: $prefix"

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # 64-bit Windows with Debian's MinGW-w64 cross compilers. The -posix variants: Qt's
 # threading on MinGW needs the posix thread model (winpthreads), not win32.
 set(CMAKE_SYSTEM_NAME Windows)

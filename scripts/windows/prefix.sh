@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Prepares the Windows prefix (Qt 6.4.2 qtbase, SQLite, libharu, nlohmann-json built for
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
+# Prepares the Windows prefix (Qt 6.4.2 with QtQml/QtQuick, Controls, Dialogs, Layouts,
+# QuickTest and Qt5Compat.GraphicalEffects, QCoro, SQLite, libharu, nlohmann-json built for
 # x86_64-w64-mingw32) in the cache and prints its path as the last line.
 #
 #   BENCH_MINGW_QT=<qt6-mingw64.tar.xz>  unpack this prebuilt prefix (top folder qt6-mingw64/)
-#   (unset)                              build it from Debian's source packages (build-prefix.sh;
-#                                        about 50 minutes for qtbase on 2 cores, once)
+#   (unset)                              build it from Debian's source packages and the tarballs
+#                                        of ../shared/win-cross/sources (build-prefix.sh; about two
+#                                        hours on 2 cores, once)
 #   BENCH_CACHE_DIR                      the cache (default ~/.cache/dellivorn-bench)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -27,13 +31,20 @@ if [ -n "${BENCH_MINGW_QT:-}" ]; then
     tar -xJf "$tarball" -C "$top"
     [ -f "$prefix/lib/cmake/Qt6/qt.toolchain.cmake" ] || {
       echo "$tarball holds no qt6-mingw64/ Qt prefix" >&2; exit 1; }
+    # The program's pages need Qt Quick and QCoro from the prefix (an older tarball had qtbase only).
+    for package in Qt6Quick/Qt6QuickConfig.cmake Qt6QuickTest/Qt6QuickTestConfig.cmake QCoro6Core/QCoro6CoreConfig.cmake; do
+      [ -f "$prefix/lib/cmake/$package" ] || {
+        echo "$tarball lacks lib/cmake/$package (Qt Quick, QuickTest and QCoro are needed)" >&2; exit 1; }
+    done
     touch "$top/complete"
   fi
 else
   prefix="$cache/source-build/qt6-mingw64"
-  if [ ! -f "$cache/source-build/complete" ]; then
+  # (The mark names what is built: a prefix of qtbase alone, from before the pages were built
+  # for Windows, is completed by build-prefix.sh, which skips the parts it has.)
+  if [ ! -f "$cache/source-build/complete-with-quick" ]; then
     "$here/build-prefix.sh" "$cache/source-build" >&2
-    touch "$cache/source-build/complete"
+    touch "$cache/source-build/complete-with-quick"
   fi
 fi
 echo "$prefix"

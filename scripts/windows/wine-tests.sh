@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # Builds the Windows programs (compile-check.sh) and runs the Windows test programs under Wine,
-# headless. Fails when any test fails.
+# headless (the page tests on an X server of their own). Fails when any test fails.
 #   BENCH_MINGW_QT    prebuilt Windows Qt prefix to unpack (see prefix.sh)
 #   BENCH_WINEPREFIX  Wine's prefix (default ~/.cache/dellivorn-bench/wineprefix; created once)
 #   BENCH_WIN_BUILD   build folder (default build-mingw/)
@@ -14,24 +16,22 @@ build="${BENCH_WIN_BUILD:-$root/build-mingw}"
 "$here/compile-check.sh"
 prefix="$("$here/prefix.sh" 2>/dev/null | tail -n 1)"
 
-# Debian's wine64 package has no /usr/bin wrapper without the "wine" package.
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
+# shellcheck source=wine-env.sh
+source "$here/wine-env.sh"
 export WINEPREFIX="${BENCH_WINEPREFIX:-$cache/wineprefix}"
-export WINEDEBUG=-all
-# No Mono or Gecko download prompts: nothing here needs .NET or a browser engine.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEARCH=win64
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "Creating the Wine prefix $WINEPREFIX (once)"
-  start=$SECONDS
-  "$wine" wineboot --init >/dev/null 2>&1
-  "$wineserver" -w
-  echo "Wine prefix ready in $((SECONDS - start)) s"
-fi
+# An X server of its own for the page tests, which draw through the windows platform plugin
+# (Wine's X11 driver); set before the Wine server starts, so every program of the run has it.
+"$root/scripts/install-packages.sh" scripts/windows/packages-app-tests.txt
+display_file="$(mktemp)"
+Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$display_file" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$display_file")"
+rm -f "$display_file"
+wine_prefix_ready
 # One Wine server for the whole run, not one start per program.
 "$wineserver" -p
-trap '"$wineserver" -k 2>/dev/null || true' EXIT
+trap '"$wineserver" -k 2>/dev/null || true; kill $xvfb_pid 2>/dev/null || true' EXIT
 
 # Windows programs see the registry's PATH plus WINEPATH: Qt's and the compiler's DLLs.
 runtime_dirs=("$prefix/bin")
@@ -52,7 +52,12 @@ mapfile -t tests < "$build/wine-tests.txt"
 # Windows programs: cmd sets them. Programs that need a console (tst_windows) get a terminal
 # (script), as a program started from a console window on a desktop has.
 run_windows() { # folder program log [WINEPATH] [test functions...]
-  local command="$wine cmd /c 'set QT_QPA_PLATFORM=offscreen&& $2.exe -o $2.txt,txt ${*:5}'"
+  local settings="set QT_QPA_PLATFORM=offscreen&&"
+  # The page tests need fonts, which the offscreen platform finds none of under Wine: they run
+  # in windows on the X server, drawn by Qt Quick's software renderer (its Direct3D 11 one draws
+  # nothing under Wine).
+  [ "$2" = tst_qml ] && settings="set QT_QPA_PLATFORM=windows&& set QT_QUICK_BACKEND=software&&"
+  local command="$wine cmd /c '$settings $2.exe -o $2.txt,txt ${*:5}'"
   rm -f "$1/$2.txt"
   # Wine starts the program in the Unix working folder (as Z:\...).
   if [ "$2" = tst_windows ]; then
@@ -68,15 +73,24 @@ passed() { # results
 # Cases whose run limit (0.2 to 0.3 s) is shorter than a Windows process takes to start
 # under Wine on a loaded machine (the fake adb is killed before it has logged itself): they are
 # not run here. The same limits with a phone that answers late are checked by the others.
-declare -A timing_bound=(
+declare -A not_under_wine=(
   [tst_processrunner]=runPastItsLimitIsEndedAndFails
   [tst_launchapp]=stepPastItsLimit
   [tst_adbclient]=phoneThatNeverAnswersOneProbe
+  # Pages: the card's hover zoom is driven by synthetic mouse moves, which the windows platform
+  # under Wine undoes at once (Wine reports the X pointer, outside the window, as the mouse
+  # leaving); the 960 x 600 text check measures Wine's stand-in fonts, not Windows' own, in
+  # which two check chips of the report page come out wider than on Windows or Linux.
+  [tst_qml]="CardF::test_colour_and_hover_zoom Window::test_minimumSize"
 )
 functions_except() { # program excluded...
   local program=$1
   shift
-  (cd "$build/tests" && "$wine" "$program.exe" -functions 2>/dev/null) | tr -d '\r' | sed 's/()$//' |
+  # (Into a file, not a pipe: Wine's service processes, started with the first program of a
+  # run, keep the output handles they were given open.)
+  (cd "$build/tests" && "$wine" cmd /c "set QT_FORCE_STDERR_LOGGING=1&& set QT_QPA_PLATFORM=offscreen&& $program.exe -functions" \
+    >"$program.functions.txt" 2>&1)
+  tr -d '\r' <"$build/tests/$program.functions.txt" | grep -E '^[A-Za-z_][A-Za-z_0-9]*(::[A-Za-z_][A-Za-z_0-9]*)?\(\)$' | sed 's/()$//' |
     grep -vx -F -f <(printf '%s\n' "$@")
 }
 
@@ -88,9 +102,10 @@ for test in "${tests[@]}"; do
   status=0
   results="$build/tests/$test.txt"
   only=()
-  if [ -n "${timing_bound[$test]:-}" ]; then
-    mapfile -t only < <(functions_except "$test" ${timing_bound[$test]})
-    echo "  $test: not run under Wine: ${timing_bound[$test]}"
+  if [ -n "${not_under_wine[$test]:-}" ]; then
+    # shellcheck disable=SC2086
+    mapfile -t only < <(functions_except "$test" ${not_under_wine[$test]})
+    echo "  $test: not run under Wine: ${not_under_wine[$test]}"
   fi
   run_windows "$build/tests" "$test" "$log" "$WINEPATH" "${only[@]}" || status=$?
   retried=""

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 // The one way the bench replaces a file: the old content goes only once the new is whole on disk.
 #include "CheckedWrite.h"
 #include "ScratchMount.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 // The bench against simulated phones, through Debian's real adb client and server. Each test
 // gets its own adb server port, HOME and working folder, and stops everything it started.
 #include <QDir>

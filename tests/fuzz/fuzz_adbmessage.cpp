@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 // What an adb server sends a simulated phone: the message reader must cut any byte stream the
 // same way however it arrives, and the services and shell packets inside must parse safely.
 #include "FuzzSupport.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 // A phone's log through the follower's line handling. However the same bytes are cut into
 // reads, the results, counts and console lines must be those of one read of everything.
 #include "FuzzSupport.h"

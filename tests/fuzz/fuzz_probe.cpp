@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 // Whatever a phone or the adb client prints, every probe parser gives one of its documented
 // forms: the same text goes through each of them.
 #include "FuzzSupport.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 // A results file as found on disk: merged with new results (the follower's write) and read
 // for the report page. Hostile content is refused with the error type; what the merge writes
 // must read back whole and merge again to the same bytes.

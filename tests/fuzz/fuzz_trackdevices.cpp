@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 // The byte stream of "adb track-devices" through the frame splitter. However the same bytes
 // are cut into reads, the frames (and the point where the stream turns out malformed) must be
 // those of one read of everything.

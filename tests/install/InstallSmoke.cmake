@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # cmake -DBUILD_DIR=<build tree> -DWORK_DIR=<scratch folder> -DFAKE_ADB_DIR=<fake adb folder>
 #       -P InstallSmoke.cmake
 #

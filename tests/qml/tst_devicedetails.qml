@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -245,6 +247,7 @@ Item {
         // is open no click reaches the page, neither the back arrow nor a second
         // "Download Report", and a click outside does not close it.
         function test_saveDialogIsModal() {
+            standInOnly()
             const page = openPage({ iemi: "1" }, [])
             answerSpy.clear()
             answerSpy.target = page.report
@@ -265,6 +268,13 @@ Item {
             page.saveDialog.reject()
             tryCompare(answerSpy, "count", 1)
             compare(answerSpy.signalArguments[0][0], false)
+        }
+
+        // Windows has a save dialog of its own, which Qt uses there: the cases about Qt
+        // Quick's stand-in (its items, its look, its texts) do not apply.
+        function standInOnly() {
+            if (Qt.platform.os === "windows")
+                skip("Windows shows its own save dialog, not Qt Quick's stand-in")
         }
 
         function typeFileName(page, name) {
@@ -290,6 +300,7 @@ Item {
         }
 
         function test_askedBeforeReplacing(data) {
+            standInOnly()
             RecordStoreTesting.useFreshWorkingDirectory()
             const page = openPage({ iemi: "1" }, [])
             answerSpy.clear()
@@ -335,6 +346,7 @@ Item {
         // The dialog opens ready to type: the name field focused, the name without its
         // extension selected, so typing replaces the name and keeps ".pdf".
         function test_dialogOpensWithNameSelected() {
+            standInOnly()
             RecordStoreTesting.useFreshWorkingDirectory()
             const page = openPage({ iemi: "1" }, [])
             requestSpy.clear()
@@ -363,6 +375,7 @@ Item {
         // After "No" to replacing a file the dialog comes back where it was, in the report
         // folder with the name given, however the name was typed.
         function test_noComesBackToTheReportFolder() {
+            standInOnly()
             RecordStoreTesting.useFreshWorkingDirectory()
             const page = openPage({ iemi: "1" }, [])
             requestSpy.clear()
@@ -399,6 +412,7 @@ Item {
 
         // Browsing to another folder leaves the name typed so far alone.
         function test_browsingKeepsTheTypedName() {
+            standInOnly()
             RecordStoreTesting.useFreshWorkingDirectory()
             const page = openPage({ iemi: "1" }, [])
             page.report.downloadReport()
@@ -428,6 +442,7 @@ Item {
         }
 
         function test_dialogDim(data) {
+            standInOnly()
             if (data.dark !== AppState.isDarkMode)
                 AppState.toggleTheme()
             tryCompare(Theme, "mix", data.dark ? 1 : 0)
@@ -465,6 +480,7 @@ Item {
         }
 
         function test_dialogTexts(data) {
+            standInOnly()
             RecordStoreTesting.useFreshWorkingDirectory()
             AppState.setLocale(data.language, data.country)
             const page = openPage({ iemi: "1" }, [])

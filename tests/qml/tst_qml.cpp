@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 #include "ChildProcesses.h"
 #include "HomePageTesting.h"
 #include "MyAppState.h"
@@ -17,6 +19,12 @@
 
 Q_IMPORT_QML_PLUGIN(DellivornPlugin)
 
+// The fake adb's folder: the shell script here, the Windows program (adb.exe) in the Windows
+// test build, which names its own folder.
+#ifndef FAKE_ADB_DIR
+#define FAKE_ADB_DIR TEST_FIXTURES_DIR "/fake-adb"
+#endif
+
 // Builds the pages the way the application does: Material style, the icon font and
 // every C++ type under "Bench", with the toolkit texts following the locale.
 class Setup : public QObject {
@@ -27,7 +35,7 @@ public slots:
         // A page never reaches a real adb here: the fake one answers, with no phone attached.
         static QTemporaryDir scenario;
         qputenv("FAKE_ADB_SCENARIO", QFile::encodeName(scenario.path()));
-        qputenv("PATH", QFile::encodeName(QStringLiteral(TEST_FIXTURES_DIR "/fake-adb"))
+        qputenv("PATH", QFile::encodeName(QDir::toNativeSeparators(QStringLiteral(FAKE_ADB_DIR)))
                             + QDir::listSeparator().toLatin1() + qgetenv("PATH"));
         QQuickStyle::setStyle(QStringLiteral("Material"));
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 // How finished phones' records and results files reach the disk: kept while the disk cannot
 // take them, one error line per completion, and nothing lost or doubled at the exit.
 #include "Console.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 // The application stopped as the system stops it (SIGTERM at logout, SIGINT from a terminal),
 // run against the fake adb: it quits normally and leaves none of its adb clients behind.
 #include "FakeAdb.h"

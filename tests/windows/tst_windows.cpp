@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 // What only Windows does: file names Windows forbids, files held open without delete sharing,
 // and a console that takes UTF-16. Built by the Windows check (scripts/windows/) and run
 // under Wine; Linux never builds it.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 // A stand-in for adb.exe used by the tests on Windows: the same scenario folder as the
 // shell script tests/fixtures/fake-adb/adb (read its header for the files), answered by a
 // Windows program, since a Windows program under Wine gets no exit code or output from a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 // phone-sim: simulated Android phones for the bench, reached through the real adb server.
 //
 //   phone-sim --state-dir DIR [--connect] [--port-base N] [--interval-ms N] [--start-delay-ms N]

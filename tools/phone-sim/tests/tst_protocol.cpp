@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 // The simulator's framing and parsing, on canned bytes; the real adb exercises the rest
 // (tests/e2e).
 #include "AdbMessage.h"

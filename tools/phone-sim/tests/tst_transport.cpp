@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 // One simulated phone on a loopback port, spoken to as an adb server would: the payload limit
 // a host announces in its CNXN.
 #include "AdbMessage.h"
