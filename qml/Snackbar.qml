@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 import QtQuick
 
 // A short note at the bottom of a page, as Material's snackbar: it takes no input from the

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # Sourced by scripts/demo.sh and the benchmarks under bench/: simulated phones' profiles.
 # sim_profile SOURCE NAME SUFFIX DEST writes DEST, a copy of the profile SOURCE named NAME whose
 # serial number is the name adb knows it by (as a phone on USB reports), and whose IMEI ends in

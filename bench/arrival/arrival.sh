@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+# SPDX-License-Identifier: Apache-2.0
 # Benchmark, run on demand: how soon the bench serves a phone that arrives, on simulated phones
 # (tools/phone-sim) over Debian's real adb server (its own port and HOME, never a real bench's).
 #   bench/arrival/arrival.sh [idle phones] [phones at once]     (defaults: 32 and 64)

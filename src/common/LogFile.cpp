@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 #include "LogFile.h"
 
 #include "Console.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 // The log file: every console line, with its local time, in the console's order; bounded in
 // size with one older file; and a disk that cannot take the lines costs the bench nothing.
 #include "Console.h"

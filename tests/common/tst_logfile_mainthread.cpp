@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 // The application opens its log before anything else of Qt: the log's writer thread must not
 // be taken for Qt's main thread (the window would then get no input, and Qt warns that the
 // application was not made in the main thread). A program of its own, since a Qt Test program

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 // The application's log file, run as an operator runs it: every line it writes to standard
 // error is kept, in order and with its time, in dellivorn-bench.log in the folder it was started
 // in, to the last line before it quits; a log that cannot be written leaves the bench working.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
 // Preloaded into a program under test (LD_PRELOAD), this makes every fsync and fdatasync of
 // that program take SLOW_SYNC_MS milliseconds longer (default 100): a slow disk, so a test
 // can stop the program while its writes are under way. Linux only.
