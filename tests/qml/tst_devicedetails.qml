@@ -279,7 +279,7 @@ Item {
 
         function typeFileName(page, name) {
             const fallback = FileDialogFallback.openIn(page.Window.window)
-            verify(fallback)
+            verify(fallback, "Qt Quick's stand-in save dialog")
             tryCompare(fallback, "opened", true)
             const field = page.findByName(fallback.footer, "fileNameTextField")
             verify(field && field.visible)
@@ -576,6 +576,10 @@ Item {
             // files: the offscreen platform the tests run on.
             if (!data.opens && Qt.platform.pluginName !== "offscreen")
                 skip("only the offscreen platform surely opens nothing")
+            // A name is typed into Qt Quick's stand-in dialog; a report that cannot be saved
+            // asks for no name.
+            if (data.kind !== "notSaved")
+                standInOnly()
             RecordStoreTesting.useFreshWorkingDirectory()
             ReportTesting.openFilesHere(data.opens)
             if (data.dark !== AppState.isDarkMode)
@@ -598,22 +602,22 @@ Item {
             compare(text.textFormat, Text.PlainText)
             compare(findNamed(note, "snackbarIcon").name, data.icon)
             compare(page.report.exportNoteKind, data.kind)
-            verify(note.timing)
-            verify(note.timeout >= 3000 && note.timeout <= 10000)
+            verify(note.timing, "the note's time runs")
+            verify(note.timeout >= 3000 && note.timeout <= 10000, "timeout " + note.timeout)
             if (data.kind === "saved")
                 compare(ReportTesting.openedFiles(), [ReportTesting.shownPath("dellivorn/1/<i>mine & co.pdf")])
             // At the bottom of the page, inside it, readable in the theme in force.
             const at = note.mapToItem(page, 0, 0)
-            verify(at.x >= 0 && at.x + note.width <= page.width)
-            verify(at.y + note.height <= page.height && at.y + note.height >= page.height - 32)
-            verify(text.y >= 0 && text.y + text.height <= note.height)
+            verify(at.x >= 0 && at.x + note.width <= page.width, "note at x " + at.x)
+            verify(at.y + note.height <= page.height && at.y + note.height >= page.height - 32, "note at y " + at.y)
+            verify(text.y >= 0 && text.y + text.height <= note.height, "text at y " + text.y)
             verify(contrast(text.color, note.color) >= 4.5, "text contrast " + contrast(text.color, note.color))
             const icon = findNamed(note, "snackbarIcon")
             verify(contrast(icon.color, note.color) >= 3, "icon contrast " + contrast(icon.color, note.color))
 
             // The other language, at once.
             AppState.setLocale(data.language === "es" ? "en" : "es", data.language === "es" ? "US" : "ES")
-            verify(text.text !== data.text())
+            verify(text.text !== data.text(), "the note follows the language")
             AppState.setLocale(data.language, data.language === "es" ? "ES" : "US")
             compare(text.text, data.text())
 
