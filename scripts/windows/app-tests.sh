@@ -230,8 +230,13 @@ mkdir -p "$no_adb_folder"
 pid="$(start_windows_program no-adb "$no_adb_folder" "$program" "" "$work/no-adb")"
 sleep 20
 if kill -0 "$pid" 2>/dev/null && grep -q '^Failed to start adb process: ' "$work/no-adb.console.txt" 2>/dev/null; then
-  close_program "$pid" || true
-  pass "no adb: \"$(grep -m1 '^Failed to start adb process: ' "$work/no-adb.console.txt" | tr -d '\r')\", still running"
+  reported="$(grep -m1 '^Failed to start adb process: ' "$work/no-adb.console.txt" | tr -d '\r')"
+  if close_program "$pid"; then
+    pass "no adb: \"$reported\", still running; closed on request"
+  else
+    kill "$pid" 2>/dev/null || true
+    fail no-adb "\"$reported\", but the program did not end within 30 s of being asked to close"
+  fi
 else
   close_program "$pid" || kill "$pid" 2>/dev/null || true
   fail no-adb "the start failure was not reported, or the program ended: $(tr -d '\r' <"$work/no-adb.console.txt" 2>/dev/null | tail -5)"

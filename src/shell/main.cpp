@@ -5,6 +5,7 @@
 #include "LogFile.h"
 #include "MyAppState.h"
 #include "PendingRecords.h"
+#include "ProcessEnd.h"
 #include "SqlHelper.h"
 #include "StopSignals.h"
 
@@ -17,7 +18,9 @@
 
 Q_IMPORT_QML_PLUGIN(DellivornPlugin)
 
-int main(int argc, char *argv[])
+namespace {
+
+int runBench(int argc, char *argv[])
 {
     // Every console line is kept in the working folder too, from the first to those
     // written on the way out (the log goes last); on Windows it is the only record.
@@ -60,4 +63,12 @@ int main(int argc, char *argv[])
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/Dellivorn/Main.qml")));
     return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // The log is closed and every file written by the time the bench returns.
+    return endProcess(runBench(argc, argv));
 }

@@ -38,7 +38,8 @@ Item {
         SignalSpy { id: refreshSpy; signalName: "refreshed" }
 
         function findNamed(item, name) {
-            if (!item)
+            // (The row count binding runs again while a page is being destroyed, children and all.)
+            if (!item || !item.children)
                 return null
             if (item.objectName === name)
                 return item

@@ -3,6 +3,7 @@
 #include "ChildProcesses.h"
 #include "HomePageTesting.h"
 #include "MyAppState.h"
+#include "ProcessEnd.h"
 #include "RecordStoreTesting.h"
 #include "ReportTesting.h"
 
@@ -33,8 +34,7 @@ public slots:
     void applicationAvailable()
     {
         // A page never reaches a real adb here: the fake one answers, with no phone attached.
-        static QTemporaryDir scenario;
-        qputenv("FAKE_ADB_SCENARIO", QFile::encodeName(scenario.path()));
+        qputenv("FAKE_ADB_SCENARIO", QFile::encodeName(m_scenario.path()));
         qputenv("PATH", QFile::encodeName(QDir::toNativeSeparators(QStringLiteral(FAKE_ADB_DIR)))
                             + QDir::listSeparator().toLatin1() + qgetenv("PATH"));
         QQuickStyle::setStyle(QStringLiteral("Material"));
@@ -56,8 +56,22 @@ public slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
+
+private:
+    QTemporaryDir m_scenario;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(tst_qml, Setup)
+// As the application ends: once the tests and their set-up are done, the process ends without
+// the libraries' exit-time clean-up on Windows.
+int main(int argc, char **argv)
+{
+    QTEST_SET_MAIN_SOURCE_PATH
+    int failures = 0;
+    {
+        Setup setup;
+        failures = quick_test_main_with_setup(argc, argv, "tst_qml", QUICK_TEST_SOURCE_DIR, &setup);
+    }
+    return endProcess(failures);
+}
 
 #include "tst_qml.moc"

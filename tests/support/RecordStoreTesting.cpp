@@ -11,18 +11,29 @@
 
 #include <QDir>
 #include <QQmlEngine>
+#include <utility>
 
 RecordStoreTesting::~RecordStoreTesting()
 {
     console::setSink(nullptr);
 }
 
+namespace {
+// The folder left goes once the store has closed the database in it: Windows removes neither
+// an open file nor the working folder.
+QCoro::Task<> closeStoreThenRemove(std::unique_ptr<QTemporaryDir> left)
+{
+    co_await RecordsTesting::closeStore();
+    left.reset();
+}
+} // namespace
+
 void RecordStoreTesting::useFreshWorkingDirectory()
 {
-    m_directory = std::make_unique<QTemporaryDir>();
-    QDir::setCurrent(m_directory->path());
+    auto next = std::make_unique<QTemporaryDir>();
+    QDir::setCurrent(next->path());
     // Runs on the worker before any statement issued after it.
-    startDetached(RecordsTesting::closeStore());
+    startDetached(closeStoreThenRemove(std::exchange(m_directory, std::move(next))));
     testing::captureConsole();
 }
 
