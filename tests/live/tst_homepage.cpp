@@ -48,11 +48,7 @@ class Bench {
 public:
     explicit Bench(const adb::RunLimits &limits = adb::RunLimits()) : state(timings(limits))
     {
-        adb.answer(QStringLiteral("*"), QStringLiteral("pm list packages com.orbelquantex.dellivorn"), 0,
-                   QStringLiteral("package:com.orbelquantex.dellivorn\n"));
-        adb.answer(QStringLiteral("*"),
-                   QStringLiteral("am start -n com.orbelquantex.dellivorn/com.orbelquantex.dellivorn.ui.activity.StartTest"),
-                   0, QStringLiteral("Starting: Intent"));
+        adb.appInstalledAndStarts();
         list({});
     }
     ~Bench()

@@ -34,11 +34,7 @@ qint64 pidOf(const adbtest::FakeAdb &adb, const QString &arguments)
 void onePhone(adbtest::FakeAdb &adb)
 {
     adb.write(QStringLiteral("devices.txt"), "List of devices attached\nSER1\tdevice\n\n");
-    adb.answer(QStringLiteral("*"), QStringLiteral("pm list packages com.orbelquantex.dellivorn"), 0,
-               QStringLiteral("package:com.orbelquantex.dellivorn\n"));
-    adb.answer(QStringLiteral("*"),
-               QStringLiteral("am start -n com.orbelquantex.dellivorn/com.orbelquantex.dellivorn.ui.activity.StartTest"),
-               0, QStringLiteral("Starting: Intent"));
+    adb.appInstalledAndStarts();
     adb.write(QStringLiteral("logcat/SER1.log"), "01-01 10:00:00.000  1  1 I Bench: dado_hojo\n");
 }
 

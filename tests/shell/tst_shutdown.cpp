@@ -49,11 +49,7 @@ private slots:
         QTemporaryDir workingDirectory;
         adb.write(QStringLiteral("devices.txt"), "List of devices attached\nSER1\tdevice\n\n");
         adb.hang(QStringLiteral("SER2"), QStringLiteral("dumpsys battery | grep level"));
-        adb.answer(QStringLiteral("*"), QStringLiteral("pm list packages com.orbelquantex.dellivorn"), 0,
-                   QStringLiteral("package:com.orbelquantex.dellivorn\n"));
-        adb.answer(QStringLiteral("*"),
-                   QStringLiteral("am start -n com.orbelquantex.dellivorn/com.orbelquantex.dellivorn.ui.activity.StartTest"),
-                   0, QStringLiteral("Starting: Intent"));
+        adb.appInstalledAndStarts();
         adb.write(QStringLiteral("logcat/SER1.log"), "01-01 10:00:00.000  1  1 I Bench: dado_hojo\n");
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -101,11 +97,7 @@ private slots:
         adbtest::FakeAdb adb;
         QTemporaryDir workingDirectory;
         adb.write(QStringLiteral("devices.txt"), "List of devices attached\nSER1\tdevice\nSER2\tdevice\n\n");
-        adb.answer(QStringLiteral("*"), QStringLiteral("pm list packages com.orbelquantex.dellivorn"), 0,
-                   QStringLiteral("package:com.orbelquantex.dellivorn\n"));
-        adb.answer(QStringLiteral("*"),
-                   QStringLiteral("am start -n com.orbelquantex.dellivorn/com.orbelquantex.dellivorn.ui.activity.StartTest"),
-                   0, QStringLiteral("Starting: Intent"));
+        adb.appInstalledAndStarts();
         QByteArray log = "01-01 10:00:00.000  1  1 I Bench: dado_hojo\n";
         for (int i = 0; i < 20; ++i)
             log += "01-01 10:00:01.000  1  1 I Bench: 0472540764@dellivorn: {\"check" + QByteArray::number(i) + "\":1}\n";

@@ -69,6 +69,16 @@ public:
         write(QStringLiteral("shell.tsv"), m_shell.toUtf8());
     }
 
+    // The companion app is installed on every phone and starts when asked.
+    void appInstalledAndStarts()
+    {
+        answer(QStringLiteral("*"), QStringLiteral("pm list packages com.orbelquantex.dellivorn"), 0,
+               QStringLiteral("package:com.orbelquantex.dellivorn\n"));
+        answer(QStringLiteral("*"),
+               QStringLiteral("am start -n com.orbelquantex.dellivorn/com.orbelquantex.dellivorn.ui.activity.StartTest"),
+               0, QStringLiteral("Starting: Intent"));
+    }
+
     // Forgets every shell.tsv answer given so far (a phone that answers otherwise from now on).
     void clearAnswers()
     {
