@@ -121,10 +121,7 @@ void DeviceCardState::start()
     m_following = true;
     m_completionStarted = false;
     setLaunchProblem(card::Need::None, QString());
-    if (m_progress != 0.0) {
-        m_progress = 0.0;
-        emit progressChanged();
-    }
+    resetProgress();
     m_startedId = deviceId();
     console::line(QStringLiteral("debug : device card ") + m_startedId);
     if (m_startedId.isNull())
@@ -140,6 +137,14 @@ void DeviceCardState::start()
     }
 }
 
+void DeviceCardState::resetProgress()
+{
+    if (m_progress == 0.0)
+        return;
+    m_progress = 0.0;
+    emit progressChanged();
+}
+
 void DeviceCardState::stop()
 {
     if (m_disposed || !m_following)
@@ -149,10 +154,7 @@ void DeviceCardState::stop()
     if (m_completionStarted)
         return;
     LogCat::stopLogCat(m_startedId);
-    if (m_progress != 0.0) {
-        m_progress = 0.0;
-        emit progressChanged();
-    }
+    resetProgress();
 }
 
 void DeviceCardState::setProperties(DeviceProperties properties)

@@ -115,6 +115,8 @@ signals:
 private:
     void onCount(int count);
     void unsubscribe();
+    // Back to no progress: a run that starts afresh, or none followed.
+    void resetProgress();
     QCoro::Task<> runCompletion();
 
     DeviceProperties m_properties;

@@ -17,9 +17,8 @@ QHash<QString, QString> LogCat::_runStarts;
 
 namespace {
 
-// Followers started and not yet ended, by device id.
-QHash<QString, int> g_runningFollowers;
-// The processes of those followers, so a newer follower of the same phone can end them.
+// The processes of the followers started and not yet ended, by device id, so a newer follower
+// of the same phone can end them.
 QHash<QString, QList<QPointer<adb::StreamingProcess>>> g_followerProcesses;
 // Each follower's number; only the newest follower of a phone counts (see startLogCat).
 quint64 g_lastFollower = 0;
@@ -27,12 +26,9 @@ QHash<QString, quint64> g_newestFollower;
 
 void followerEnded(const QString &id, adb::StreamingProcess *process)
 {
-    if (--g_runningFollowers[id] <= 0)
-        g_runningFollowers.remove(id);
     auto processes = g_followerProcesses.find(id);
     if (processes != g_followerProcesses.end()) {
         processes->removeAll(process);
-        processes->removeAll(nullptr);
         if (processes->isEmpty())
             g_followerProcesses.erase(processes);
     }
@@ -115,7 +111,6 @@ void LogCat::startLogCat(const QString &id)
     auto *process = new adb::StreamingProcess(logcatArguments(id, _runStarts.value(id)));
     auto follower = std::make_shared<LogFollower>(id, ++g_lastFollower);
     g_newestFollower.insert(id, follower->number);
-    ++g_runningFollowers[id];
     g_followerProcesses[id].append(process);
 
     QObject::connect(process, &adb::StreamingProcess::startFailed, process,
@@ -164,14 +159,14 @@ void LogCat::stopLogCat(const QString &id)
 int LogCat::runningFollowers()
 {
     int total = 0;
-    for (const int count : std::as_const(g_runningFollowers))
-        total += count;
+    for (const auto &processes : std::as_const(g_followerProcesses))
+        total += int(processes.size());
     return total;
 }
 
 int LogCat::runningFollowers(const QString &id)
 {
-    return g_runningFollowers.value(id);
+    return int(g_followerProcesses.value(id).size());
 }
 
 std::optional<PendingResults> LogCat::resultsToWrite(const QString &id)
