@@ -70,13 +70,10 @@ passed() { # results
   [ -f "$1" ] && grep -q '^Totals: .* 0 failed' "$1"
 }
 
-# Cases whose run limit (0.2 to 0.3 s) is shorter than a Windows process takes to start
-# under Wine on a loaded machine (the fake adb is killed before it has logged itself): they are
-# not run here. The same limits with a phone that answers late are checked by the others.
+# Cases not run under Wine. (The cases with run limits take them from a run of the fake adb
+# measured in the same test program, so a Windows process that starts slowly on a busy machine
+# does not fail them: tests/support/AdbTestSupport.h.)
 declare -A not_under_wine=(
-  [tst_processrunner]=runPastItsLimitIsEndedAndFails
-  [tst_launchapp]=stepPastItsLimit
-  [tst_adbclient]=phoneThatNeverAnswersOneProbe
   # Pages: the card's hover zoom is driven by synthetic mouse moves, which the windows platform
   # under Wine undoes at once (Wine reports the X pointer, outside the window, as the mouse
   # leaving); the 960 x 600 text check measures Wine's stand-in fonts, not Windows' own, in
@@ -108,24 +105,11 @@ for test in "${tests[@]}"; do
     echo "  $test: not run under Wine: ${not_under_wine[$test]}"
   fi
   run_windows "$build/tests" "$test" "$log" "$WINEPATH" "${only[@]}" || status=$?
-  retried=""
-  if [ $status -ne 0 ] || ! passed "$results"; then
-    # Under Wine a Windows process takes a good part of a second to start on a loaded machine,
-    # which the cases with sub-second run limits do not allow for: the failed functions run
-    # once more, alone. A fault fails both times.
-    mapfile -t again < <(grep -o '^FAIL!  : [A-Za-z_]*::[A-Za-z_0-9]*' "$results" 2>/dev/null | sed 's/.*:://' | sort -u)
-    if [ ${#again[@]} -gt 0 ]; then
-      cp "$results" "$build/tests/$test.first.txt"
-      retried=" (retried alone: ${again[*]})"
-      status=0
-      run_windows "$build/tests" "$test" "$log" "$WINEPATH" "${again[@]}" || status=$?
-    fi
-  fi
   if [ $status -eq 0 ] && passed "$results"; then
-    echo "PASS $test ($((SECONDS - t0)) s)$retried: $(grep '^Totals:' "$results")"
+    echo "PASS $test ($((SECONDS - t0)) s): $(grep '^Totals:' "$results")"
     grep '^SKIP' "$results" | sed 's/^/  /' || true
   else
-    echo "FAIL $test (exit $status, $((SECONDS - t0)) s)$retried"
+    echo "FAIL $test (exit $status, $((SECONDS - t0)) s)"
     grep -E '^(FAIL!|XPASS|   Loc|QWARN|QFATAL|Totals)' "$results" 2>/dev/null | head -40 || true
     tail -5 "$log" | tr -d '\r'
     failed+=("$test")

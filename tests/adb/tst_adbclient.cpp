@@ -9,6 +9,7 @@
 
 using adbtest::FakeAdb;
 using adbtest::runSync;
+using namespace std::chrono_literals;
 
 namespace {
 const QString kSerial = QStringLiteral("R58N12ABCDE");
@@ -166,7 +167,7 @@ void TestAdbClient::refusingPhone()
 // "", and the phone is not asked the rest: it gets what a refusing phone gets for them.
 void TestAdbClient::phoneThatNeverAnswersOneProbe()
 {
-    const adb::RunLimits limits = adbtest::shortLimits(std::chrono::milliseconds(300), std::chrono::milliseconds(300));
+    const adb::RunLimits limits = adbtest::shortLimits(adbtest::limit(300ms), adbtest::limit(300ms));
     FakeAdb fake;
     fake.hang(kSerial, QStringLiteral("dumpsys battery | grep level"));
     fake.answer(kSerial, QStringLiteral("getprop ro.product.model"), 0, QStringLiteral("Pixel 7\n"));
@@ -182,8 +183,8 @@ void TestAdbClient::phoneThatNeverAnswersOneProbe()
     QCOMPARE(properties.value(QStringLiteral("rom")), QStringLiteral("Unknown"));
     QCOMPARE(fake.invocations().size(), 9);
     QCOMPARE(testing::consoleLines().filter(QStringLiteral("timed out")),
-             QStringList{"ADB command timed out after 0.3 s: adb -s " + kSerial
-                         + " shell dumpsys battery | grep level"});
+             QStringList{"ADB command timed out after " + adbtest::secondsText(limits.command) + " s: adb -s "
+                         + kSerial + " shell dumpsys battery | grep level"});
     QVERIFY(client.health().isSuspect(kSerial));
 }
 
@@ -193,8 +194,8 @@ void TestAdbClient::phoneThatNeverAnswersOneProbe()
 void TestAdbClient::wedgedPhoneCostsOneCommand()
 {
     adb::RunLimits shortLimits;
-    shortLimits.command = std::chrono::milliseconds(800);
-    shortLimits.suspect = std::chrono::milliseconds(200);
+    shortLimits.command = adbtest::limit(800ms);
+    shortLimits.suspect = adbtest::limit(200ms);
     FakeAdb fake;
     answerEnabledPackages(fake);
     fake.wedge({kSerial});
@@ -209,7 +210,8 @@ void TestAdbClient::wedgedPhoneCostsOneCommand()
     QCOMPARE(first.entries(), refused);
     QCOMPARE(fake.invocations(), QStringList{"-s " + kSerial + " shell " + kProbeCommands.first()});
     QCOMPARE(testing::consoleLines(),
-             (QStringList{"ADB command timed out after 0.8 s: adb -s " + kSerial + " shell " + kProbeCommands.first(),
+             (QStringList{"ADB command timed out after " + adbtest::secondsText(shortLimits.command) + " s: adb -s "
+                              + kSerial + " shell " + kProbeCommands.first(),
                           "Checking MDM Status...", "Device Owner: Not Found", "Active Admins: Not Found",
                           "Managed Profiles: Not Found"}));
     QVERIFY(client.health().isSuspect(kSerial));
@@ -218,10 +220,11 @@ void TestAdbClient::wedgedPhoneCostsOneCommand()
     QCOMPARE(runSync(client.getDeviceDetails(kSerial)).entries(), refused);
     QCOMPARE(fake.invocations().size(), 2);
     QCOMPARE(testing::consoleLines().first(),
-             "ADB command timed out after 0.2 s: adb -s " + kSerial + " shell " + kProbeCommands.first());
+             "ADB command timed out after " + adbtest::secondsText(shortLimits.suspect) + " s: adb -s " + kSerial
+                 + " shell " + kProbeCommands.first());
     // Another phone is not touched by it.
     QVERIFY(!client.health().isSuspect(QStringLiteral("OTHER")));
-    QCOMPARE(client.health().limitFor(QStringLiteral("OTHER")), std::chrono::milliseconds(800));
+    QCOMPARE(client.health().limitFor(QStringLiteral("OTHER")), shortLimits.command);
 }
 
 // Once a suspect phone answers a command within its limit it is healthy again, and the rest
@@ -229,21 +232,21 @@ void TestAdbClient::wedgedPhoneCostsOneCommand()
 void TestAdbClient::suspectPhoneHealsWhenItAnswers()
 {
     adb::RunLimits shortLimits;
-    shortLimits.command = std::chrono::milliseconds(800);
-    shortLimits.suspect = std::chrono::milliseconds(200);
+    shortLimits.command = adbtest::limit(800ms);
+    shortLimits.suspect = adbtest::limit(200ms);
     FakeAdb fake;
     fake.answer(kSerial, kProbeCommands.first(), 0, QStringLiteral("Pixel 7\n"));
     fake.wedge({kSerial});
     AdbClient client(shortLimits);
     runSync(client.getDeviceDetails(kSerial));
     QVERIFY(client.health().isSuspect(kSerial));
-    QCOMPARE(client.health().limitFor(kSerial), std::chrono::milliseconds(200));
+    QCOMPARE(client.health().limitFor(kSerial), shortLimits.suspect);
 
     fake.wedge({});
     const DeviceProperties healed = runSync(client.getDeviceDetails(kSerial));
     QCOMPARE(healed.value(QStringLiteral("model")), QStringLiteral("Pixel 7"));
     QVERIFY(!client.health().isSuspect(kSerial));
-    QCOMPARE(client.health().limitFor(kSerial), std::chrono::milliseconds(800));
+    QCOMPARE(client.health().limitFor(kSerial), shortLimits.command);
     QCOMPARE(fake.invocations().size(), 1 + 11);
 }
 
@@ -252,8 +255,8 @@ void TestAdbClient::suspectPhoneHealsWhenItAnswers()
 void TestAdbClient::oneProbeOfASuspectPhoneAtATime()
 {
     adb::RunLimits shortLimits;
-    shortLimits.command = std::chrono::milliseconds(400);
-    shortLimits.suspect = std::chrono::milliseconds(400);
+    shortLimits.command = adbtest::limit(400ms);
+    shortLimits.suspect = adbtest::limit(400ms);
     FakeAdb fake;
     fake.wedge({kSerial});
     AdbClient client(shortLimits);
@@ -281,13 +284,14 @@ void TestAdbClient::oneProbeOfASuspectPhoneAtATime()
 
 void TestAdbClient::listingThatNeverAnswers()
 {
-    const adb::RunLimits limits = adbtest::shortLimits(std::chrono::milliseconds(200), std::chrono::milliseconds(200));
+    const adb::RunLimits limits = adbtest::shortLimits(adbtest::limit(200ms), adbtest::limit(200ms));
     FakeAdb fake;
     fake.write(QStringLiteral("devices.txt"), "List of devices attached\nR58N\tdevice\n\n");
     fake.write(QStringLiteral("devices.exit"), "hang");
     AdbClient client(limits);
     QCOMPARE(runSync(client.listDevices()), QStringList());
-    QCOMPARE(testing::consoleLines(), QStringList{"ADB command timed out after 0.2 s: adb devices"});
+    QCOMPARE(testing::consoleLines(),
+             QStringList{"ADB command timed out after " + adbtest::secondsText(limits.command) + " s: adb devices"});
 }
 
 void TestAdbClient::mdmStatus_data()

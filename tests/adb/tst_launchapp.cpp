@@ -13,6 +13,14 @@ using adbtest::FakeAdb;
 using adbtest::runSync;
 
 namespace {
+// Short limits for the steps that never answer, the install's twice the others', widened by
+// what a run of the fake adb costs here.
+adb::RunLimits stepLimits()
+{
+    return adbtest::shortLimits(adbtest::limit(std::chrono::milliseconds(200)),
+                                adbtest::limit(std::chrono::milliseconds(400)));
+}
+
 const QString kSerial = QStringLiteral("R58N12ABCDE");
 const QString kCheck = QStringLiteral("pm list packages com.orbelquantex.dellivorn");
 const QString kStart =
@@ -200,18 +208,19 @@ void TestLaunchApp::stepPastItsLimit_data()
     QTest::addColumn<QString>("result");
     QTest::addColumn<QStringList>("lines");
 
+    const adb::RunLimits limits = stepLimits();
     const QString timedOut = QStringLiteral("ADB command timed out after ");
+    const QString command = timedOut + adbtest::secondsText(limits.command) + " s: adb -s " + kSerial;
     // A check that never answers gives no output: the install is tried, as for a refusing phone.
     QTest::newRow("installed check") << kCheck << true << kStarted
-                                     << QStringList{timedOut + "0.2 s: adb -s " + kSerial + " shell " + kCheck,
-                                                    "Installing app...", "App installed successfully.",
-                                                    "Launching app..."};
+                                     << QStringList{command + " shell " + kCheck, "Installing app...",
+                                                    "App installed successfully.", "Launching app..."};
     // The install has a limit of its own.
     QTest::newRow("install") << installCommand() << false << "Installation failed: "
-                             << QStringList{"Installing app...", timedOut + "0.4 s: adb -s " + kSerial + " " + installCommand()};
+                             << QStringList{"Installing app...", timedOut + adbtest::secondsText(limits.install)
+                                                                     + " s: adb -s " + kSerial + " " + installCommand()};
     QTest::newRow("start") << kStart << true << "Launch failed: "
-                           << QStringList{"App is already installed.", "Launching app...",
-                                          timedOut + "0.2 s: adb -s " + kSerial + " shell " + kStart};
+                           << QStringList{"App is already installed.", "Launching app...", command + " shell " + kStart};
 }
 
 void TestLaunchApp::stepPastItsLimit()
@@ -220,7 +229,7 @@ void TestLaunchApp::stepPastItsLimit()
     QFETCH(bool, installed);
     QFETCH(QString, result);
     QFETCH(QStringList, lines);
-    const adb::RunLimits limits = adbtest::shortLimits(std::chrono::milliseconds(200), std::chrono::milliseconds(400));
+    const adb::RunLimits limits = stepLimits();
     FakeAdb fake;
     fake.hang(kSerial, hangs); // the first matching answer wins
     fake.answer(kSerial, kCheck, 0, installed ? QStringLiteral("package:com.orbelquantex.dellivorn\n") : QString());

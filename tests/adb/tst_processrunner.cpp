@@ -110,9 +110,14 @@ void TestProcessRunner::runPastItsLimitIsEndedAndFails_data()
     QTest::addColumn<int>("limitMs");
     QTest::addColumn<QString>("line");
 
-    QTest::newRow("shell command") << QStringList{"-s", "R58N", "shell", "dumpsys battery | grep level"} << 300
-                                   << "ADB command timed out after 0.3 s: adb -s R58N shell dumpsys battery | grep level";
-    QTest::newRow("listing") << QStringList{"devices"} << 250 << "ADB command timed out after 0.25 s: adb devices";
+    const auto shellLimit = adbtest::limit(std::chrono::milliseconds(300));
+    const auto listingLimit = adbtest::limit(std::chrono::milliseconds(250));
+    QTest::newRow("shell command") << QStringList{"-s", "R58N", "shell", "dumpsys battery | grep level"}
+                                   << int(shellLimit.count())
+                                   << "ADB command timed out after " + adbtest::secondsText(shellLimit)
+                                          + " s: adb -s R58N shell dumpsys battery | grep level";
+    QTest::newRow("listing") << QStringList{"devices"} << int(listingLimit.count())
+                             << "ADB command timed out after " + adbtest::secondsText(listingLimit) + " s: adb devices";
 }
 
 // The run gives the failed result, one console line names it, and its process is gone.

@@ -7,8 +7,10 @@
 #include "ProcessRunner.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <optional>
@@ -46,6 +48,44 @@ T runSync(QCoro::Task<T> task)
     if (error)
         std::rethrow_exception(error);
     return std::move(*result);
+}
+
+// What one run of the fake adb costs on this machine, from start to exit: a few
+// milliseconds for the shell script on Linux, a good part of a second for a Windows program
+// under Wine on a busy machine. Measured once per test program, the slowest of three runs.
+inline std::chrono::milliseconds runCost()
+{
+    static const std::chrono::milliseconds cost = [] {
+        FakeAdb fake;
+        fake.answer(QStringLiteral("COST"), QStringLiteral("echo"), 0, QStringLiteral("ok\n"));
+        std::chrono::milliseconds slowest{0};
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            runSync(adb::runAdb({QStringLiteral("-s"), QStringLiteral("COST"), QStringLiteral("shell"),
+                                 QStringLiteral("echo")},
+                                std::chrono::seconds(60)));
+            slowest = std::max(slowest, std::chrono::milliseconds(timer.elapsed()));
+        }
+        return slowest;
+    }();
+    return cost;
+}
+
+// A run limit for a test: `nominal` where a run costs nothing, widened by four times what a
+// run costs here, so a phone that answers at once is always within it however slowly
+// processes start, while a run that never answers still ends soon. Whole tenths of a second,
+// as the time-out line names them.
+inline std::chrono::milliseconds limit(std::chrono::milliseconds nominal)
+{
+    const auto widened = nominal + 4 * runCost();
+    return std::chrono::milliseconds((widened.count() + 99) / 100 * 100);
+}
+
+// The limit as the time-out line names it: "ADB command timed out after 0.3 s: ...".
+inline QString secondsText(std::chrono::milliseconds limit)
+{
+    return QString::number(double(limit.count()) / 1000.0);
 }
 
 // Short run limits, so a test waits a fraction of a second for a run that never answers;
