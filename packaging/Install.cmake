@@ -212,7 +212,11 @@ set(CPACK_NSIS_MUI_UNIICON "${PROJECT_SOURCE_DIR}/assets/icons/dellivorn-bench.i
 set(CPACK_NSIS_INSTALLED_ICON_NAME "${CMAKE_INSTALL_BINDIR}\\\\dellivorn-bench.exe")
 set(CPACK_NSIS_DISPLAY_NAME "Dellivorn Bench")
 set(CPACK_NSIS_PACKAGE_NAME "Dellivorn Bench")
-# A 64-bit program: "Program Files", not "Program Files (x86)".
+# A 64-bit program with a 64-bit setup program (NSIS's amd64-unicode stubs, which Debian's nsis
+# ships): "Program Files", not "Program Files (x86)", the uninstall entry in the registry's
+# 64-bit view, and no 32-bit Windows needed to install it, which 64-bit-only Windows and Wine
+# builds lack.
+set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS "-XTarget amd64-unicode")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 # The licence page of the setup program.
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")

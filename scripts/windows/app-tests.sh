@@ -11,8 +11,9 @@
 #     search path, in an empty working folder: one phone is launched, counted to 100 from the
 #     time the phone told, and its results file and record are written; then with no adb at
 #     all: the start failure is reported and the program keeps running;
-#  3. makes the setup program (cpack -G NSIS: dellivorn-bench-<version>-win64.exe, left in the
-#     build folder), installs it silently (/S) into a fresh Wine prefix with a scratch HOME,
+#  3. makes the setup program (cpack -G NSIS: dellivorn-bench-<version>-win64.exe, a 64-bit
+#     Windows program, left in the build folder), checks that it is one, installs it silently
+#     (/S) with 64-bit Wine into a fresh Wine prefix with a scratch HOME,
 #     runs the installed program as the Start-menu shortcut does and checks the same run, then
 #     uninstalls it silently.
 # Exit status non-zero when anything fails.
@@ -26,13 +27,6 @@ cache="${BENCH_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/dellivorn-bench}"
 build="${BENCH_WIN_BUILD:-$root/build-mingw}"
 start_all=$SECONDS
 
-# The setup program is a 32-bit Windows program: 32-bit Wine runs it.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo dpkg --add-architecture i386
-  $sudo apt-get update -qq
-fi
 "$root/scripts/install-packages.sh" scripts/windows/packages-setup.txt
 "$root/scripts/install-packages.sh" scripts/windows/packages-app-tests.txt
 
@@ -247,8 +241,13 @@ fi
 rm -f "$build"/dellivorn-bench-*-win64.exe
 (cd "$build" && cpack -G NSIS >"$build/cpack.log" 2>&1) || { fail setup-program "cpack -G NSIS failed"; tail -20 "$build/cpack.log"; }
 setup="$(ls "$build"/dellivorn-bench-"$project_version"-win64.exe 2>/dev/null || true)"
+setup_format="$([ -n "$setup" ] && x86_64-w64-mingw32-objdump -f "$setup" 2>/dev/null | sed -n 's/.*file format //p' || true)"
+if [ -n "$setup" ] && [ "$setup_format" != pei-x86-64 ]; then
+  fail setup-program "$(basename "$setup") is not a 64-bit Windows program (${setup_format:-unknown format})"
+  setup=""
+fi
 if [ -n "$setup" ]; then
-  pass "setup program: $(basename "$setup"), $(du -h "$setup" | cut -f1)"
+  pass "setup program: $(basename "$setup"), 64-bit ($setup_format), $(du -h "$setup" | cut -f1)"
   export HOME="$work/home"
   mkdir -p "$HOME"
   export WINEPREFIX="$work/wineprefix"
