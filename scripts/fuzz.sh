@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
 # SPDX-License-Identifier: Apache-2.0
-# Fuzzes one parser of outside input with clang's libFuzzer (on demand, never part of the tests):
+# Fuzzes one parser of outside input with clang's libFuzzer (on demand; .ci/run builds every
+# target and runs each for a few seconds, so none stops building unnoticed):
 #   scripts/fuzz.sh <target> <seconds> [libFuzzer options...]
 #   scripts/fuzz.sh all <seconds>        each target in turn, <seconds> each (0: build only)
 # Targets: loglines, trackdevices, probe, resultsfile, adbmessage (tests/fuzz/fuzz_<target>.cpp).
