@@ -72,7 +72,7 @@ mkfifo "$work/sim.in"
 exec 3<>"$work/sim.in"
 # A run of 20 results takes about 10 s.
 "$sim" --state-dir "$work/state" --connect --port-base "$(sim_port_base "$count")" --interval-ms 500 \
-  --start-delay-ms 300 --chatter "$rate" "${phone_files[@]}" < "$work/sim.in" 2>&1 | stamp > "$simlog" &
+  --start-delay-ms 300 --chatter "$rate" "${phone_files[@]}" < "$work/sim.in" > >(stamp > "$simlog") 2>&1 &
 sim_pid=$!
 
 lines() { local n; n=$(grep -c -E "$1" "$2" 2>/dev/null) || true; echo "${n:-0}"; }

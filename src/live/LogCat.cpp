@@ -122,7 +122,11 @@ QStringList logcatArguments(const QString &id, const QString &since)
 void LogCat::startLogCat(const QString &id)
 {
     console::phoneLine(id, QStringLiteral("debug:logcat ") + id);
+    followAgain(id);
+}
 
+void LogCat::followAgain(const QString &id)
+{
     // The followers started before for the phone read an earlier run (or an earlier start of
     // this one, which the new follower reads again from the run's start): they are ended, and
     // until they are gone what they read is dropped.

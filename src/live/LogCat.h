@@ -26,6 +26,9 @@ public:
     // follower of a phone with a session ends, the session hears of it (and renews it while
     // the run is under way).
     static void startLogCat(const QString &id);
+    // The same without its console line: a phone's session following the run again has
+    // written its own.
+    static void followAgain(const QString &id);
     // The phone's own clock ("MM-DD hh:mm:ss.mmm") just before the bench launched a run on
     // it: followers started for the id from now on skip what the phone logged earlier (an
     // earlier run still in its log is not this run). An empty time forgets it.

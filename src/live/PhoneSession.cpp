@@ -169,7 +169,7 @@ void PhoneSession::renewFollower()
     const DeviceCardState *shown = card();
     if (adb::childprocesses::stopping() || !shown || !shown->runUnderWay())
         return;
-    LogCat::startLogCat(m_serial);
+    LogCat::followAgain(m_serial);
 }
 
 void PhoneSession::endFollowing()
