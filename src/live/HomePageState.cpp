@@ -67,6 +67,11 @@ void HomePageState::start()
     if (m_started)
         return;
     m_started = true;
+    _startTrackingDevices();
+}
+
+void HomePageState::_startTrackingDevices()
+{
     m_tracker->start();
 }
 

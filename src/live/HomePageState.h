@@ -73,6 +73,8 @@ private:
         Work work;
     };
 
+    // Starts "adb track-devices"; the tracker keeps it running from then on.
+    void _startTrackingDevices();
     void applyReport(const QList<ListedDevice> &reported);
     // Ends the phone's presence: its session with all it started, its queued work, its card.
     void forget(const QString &serial);
