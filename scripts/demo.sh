@@ -58,7 +58,8 @@ demo_profile "$profiles/moto-g54.json" moto-g54 ""
 demo_profile "$profiles/redmi-note12.json" redmi-note12 ""
 
 adb start-server >/dev/null 2>&1
-"$sim" --state-dir "$work/state" --connect "${phones[@]}" > "$work/phone-sim.log" 2>&1 < /dev/null &
+# Every phone logs DEMO_CHATTER (default 200) lines a second from other apps, as a real one does.
+"$sim" --state-dir "$work/state" --connect --chatter "${DEMO_CHATTER:-200}" "${phones[@]}" > "$work/phone-sim.log" 2>&1 < /dev/null &
 sim_pid=$!
 
 # Wait until the server has been asked to connect every phone.

@@ -12,6 +12,7 @@
 #   3. one of the idle phones away for 0.1 s, 0.3 s, 1 s and 3 s: each return must be launched;
 #   4. a fresh bench, then that many phones plugged at once: the first and the last launch,
 #      and the bench's CPU time and peak memory over the time they took to complete their runs.
+# Every phone logs ARRIVAL_CHATTER (default 200) lines a second from other apps, as a real one does.
 # Environment: DELLIVORN_APP, PHONE_SIM (default: the binaries under build/).
 # Exits 1 when a goal is missed: (2) within twice (1) plus 1 s, every return in (3) launched,
 # the last launch of (4) within 15 s.
@@ -73,7 +74,8 @@ start_rig() { # name count
   exec 3<>"$rig/sim.in"
   # Ports below the system's ephemeral range, so no outgoing connection takes an unplugged
   # phone's port before it is plugged again.
-  "$sim" --state-dir "$rig/state" --port-base "$(sim_port_base "$count")" --interval-ms 50 --start-delay-ms 100 "${files[@]}" \
+  "$sim" --state-dir "$rig/state" --port-base "$(sim_port_base "$count")" --interval-ms 50 --start-delay-ms 100 \
+    --chatter "${ARRIVAL_CHATTER:-200}" "${files[@]}" \
     < "$rig/sim.in" > "$simlog" 2>&1 &
   sim_pid=$!
   wait_until 60 "grep -qs '^ready' '$simlog'" || { echo "arrival: the phones did not come up" >&2; exit 1; }

@@ -7,6 +7,9 @@
 # return was launched again, whether the bench stored exactly the runs the phones completed,
 # what was stored, and how the bench's resources moved between the start of the churn and its end.
 #   bench/soak/soak.sh [phones] [minutes]      (defaults: 8 phones, 5 minutes)
+# Every phone logs SOAK_CHATTER (default 200) lines a second from other apps, as a real phone
+# does, and about one plugged spell in three ends the phone's log stream mid-way while it
+# stays connected (its log daemon restarted): the bench must follow the run again by itself.
 # Environment: DELLIVORN_APP, PHONE_SIM (default: the binaries under build/); SOAK_KEEP=1
 # keeps the working folder with the logs.
 # Exits 1 when a return was not launched, stored completions differ from the phones' runs, or
@@ -65,7 +68,8 @@ mkfifo "$work/sim.in"
 exec 3<>"$work/sim.in"
 # Ports below the system's ephemeral range, so no outgoing connection takes an unplugged
 # phone's port before it is plugged again.
-"$sim" --state-dir "$work/state" --connect --port-base "$(sim_port_base "$count")" --interval-ms 100 --start-delay-ms 300 "${phone_files[@]}" \
+"$sim" --state-dir "$work/state" --connect --port-base "$(sim_port_base "$count")" --interval-ms 100 --start-delay-ms 300 \
+  --chatter "${SOAK_CHATTER:-200}" "${phone_files[@]}" \
   < "$work/sim.in" > "$simlog" 2>&1 &
 sim_pid=$!
 
@@ -112,6 +116,10 @@ churn() { # name
   while ((SECONDS < end)); do
     sleep "$(awk -v r="$RANDOM" 'BEGIN { printf "%.2f", 1 + 11 * r / 32767 }')"
     ((SECONDS < end)) || break
+    if ((RANDOM % 3 == 0)); then
+      echo "endlog $name" >&3
+      sleep 1
+    fi
     before=$(lines "^run-complete $name\$" "$simlog")
     sleep 1
     (( $(lines "^run-complete $name\$" "$simlog") == before )) || sleep 1
@@ -168,6 +176,9 @@ printf 'soak: %d phones, %d min, %d returns; phones not launched after a return 
   "$count" "$minutes" "$events" "$unlaunched" "$mismatched"
 printf 'runs completed on the phones %d, completions stored by the bench %d, store errors %d\n' \
   "$runs" "$completions" "$store_errors"
+printf 'log streams ended mid-way %d, followers renewed by the bench %d, bench log %d kB\n' \
+  "$(lines '^log-ended ' "$simlog")" "$(lines '^Log follower ended for device ID: ' "$benchlog")" \
+  "$(( $(stat -c %s "$work/bench/dellivorn-bench.log" 2>/dev/null || echo 0) / 1024 ))"
 printf 'phones tested %d, records %d, results files %d\n' "$tested" "$records" "$files"
 printf '%-14s %10s %10s %10s\n' '' start end change
 awk -v a="$rss0" -v b="$rss1" 'BEGIN { printf "%-14s %10.1f %10.1f %+10.1f\n", "RSS (MB)", a / 1024, b / 1024, (b - a) / 1024 }'

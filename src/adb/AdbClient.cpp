@@ -94,7 +94,7 @@ void PhoneHealth::endProbe(const QString &serial)
 AdbClient::ProbeRun::~ProbeRun()
 {
     for (const QString &line : std::as_const(lines))
-        console::line(line);
+        console::phoneLine(serial, line);
 }
 
 QCoro::Task<QString> AdbClient::executeShellCommand(QString serial, QString command)

@@ -92,9 +92,9 @@ QCoro::Task<QString> LaunchApp::launchApplication(QString serial)
     const adb::ProcessResult check =
             co_await adb::runAdb(installedCheckArguments(serial), m_limits.command, m_limits.afterKill);
     if (check.standardOutput.contains(kPackageName)) {
-        console::line(QStringLiteral("App is already installed."));
+        console::phoneLine(serial, QStringLiteral("App is already installed."));
     } else {
-        console::line(QStringLiteral("Installing app..."));
+        console::phoneLine(serial, QStringLiteral("Installing app..."));
         const QString apkPath = launchapp::companionApkPath(
                 kThisPlatform, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
         const adb::ProcessResult install =
@@ -102,10 +102,10 @@ QCoro::Task<QString> LaunchApp::launchApplication(QString serial)
                                      m_limits.afterKill);
         if (install.exitCode != 0)
             co_return QStringLiteral("Installation failed: ") + install.standardError;
-        console::line(QStringLiteral("App installed successfully."));
+        console::phoneLine(serial, QStringLiteral("App installed successfully."));
     }
 
-    console::line(QStringLiteral("Launching app..."));
+    console::phoneLine(serial, QStringLiteral("Launching app..."));
     const adb::ProcessResult start =
             co_await adb::runAdb(startArguments(serial), m_limits.command, m_limits.afterKill);
     if (start.exitCode != 0)

@@ -46,7 +46,9 @@ void writeLine(const QString &finished)
 }
 } // namespace
 
-void line(const QString &text)
+namespace {
+// logPrefix goes before the line in the log file only.
+void writeAll(const QString &text, const QString &logPrefix)
 {
     // One console line stays one line even when a detail carries line ends.
     QString oneLine = text;
@@ -56,9 +58,27 @@ void line(const QString &text)
     QMutexLocker lock(&g_mutex);
     writeLine(oneLine + QLatin1Char('\n'));
     if (g_log)
-        g_log->append(oneLine);
+        g_log->append(logPrefix.isEmpty() ? oneLine : logPrefix + oneLine);
     if (g_sink)
         g_sink(text);
+}
+} // namespace
+
+void line(const QString &text)
+{
+    writeAll(text, QString());
+}
+
+void phoneLine(const QString &phoneId, const QString &text)
+{
+    if (phoneId.isEmpty()) {
+        writeAll(text, QString());
+        return;
+    }
+    QString id = phoneId;
+    id.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    id.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    writeAll(text, QLatin1Char('[') + id + QStringLiteral("] "));
 }
 
 void setSink(Sink sink)

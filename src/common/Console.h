@@ -9,6 +9,9 @@
 namespace console {
 
 void line(const QString &text);
+// A line about one phone: the console shows the text as line() does; the log file has the
+// phone's id before it ("[R58N12ABCDE] my debug 0.35"), so a day's log can be read phone by phone.
+void phoneLine(const QString &phoneId, const QString &text);
 
 // Lets a test read what was written instead of (or as well as) standard error.
 // The sink is called on the thread that writes; pass nullptr to remove it.

@@ -18,4 +18,7 @@ struct BenchTimings {
     // A phone's figures (its battery level) older than this are read again at the next
     // report of the tracker, once no phone waits for its probe.
     int figuresAgeMs = 60000;
+    // Pauses before a phone's log follower that ended while its run was under way is started
+    // again: 0.5 s, doubling while it keeps ending soon after its start, up to 10 s.
+    TrackingBackoff followerRenewals{500, 10000};
 };

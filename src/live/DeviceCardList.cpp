@@ -2,10 +2,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "DeviceCardList.h"
 
-#include "LogCat.h"
-
-#include "Console.h"
-
 DeviceCardList::~DeviceCardList()
 {
     for (DeviceCardState *card : std::as_const(m_cards))
@@ -115,21 +111,5 @@ void DeviceCardList::arrange(const QStringList &order)
             ++target;
             break;
         }
-    }
-}
-
-// adb ends every follower when its server goes away: a card left so would wait forever. The
-// new follower reads the phone's log again from the start of the run the bench launched (or
-// from the start of the log when the phone gave no time), so it rebuilds the progress of the
-// run in course and nothing reported so far is lost.
-void DeviceCardList::renewLostFollowers()
-{
-    for (DeviceCardState *card : std::as_const(m_cards)) {
-        const QString id = card->followedId();
-        if (!card->runUnderWay() || id.isEmpty() || LogCat::runningFollowers(id) > 0)
-            continue;
-        console::line(QStringLiteral("Log follower ended for device ID: ") + id
-                      + QStringLiteral(", following it again"));
-        card->start();
     }
 }

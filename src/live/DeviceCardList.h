@@ -43,8 +43,6 @@ public:
     // Moves the cards into the order given; ids that order does not name keep their place
     // after those it names.
     void arrange(const QStringList &order);
-    // A card whose run is under way but whose every follower has ended follows its phone again.
-    void renewLostFollowers();
 
 signals:
     void countChanged();

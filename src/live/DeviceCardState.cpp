@@ -7,6 +7,7 @@
 #include "LogCat.h"
 #include "PendingRecords.h"
 #include "ProgressBroadcaster.h"
+#include "RunSummary.h"
 
 #include <QLocale>
 #include <cmath>
@@ -123,7 +124,7 @@ void DeviceCardState::start()
     setLaunchProblem(card::Need::None, QString());
     resetProgress();
     m_startedId = deviceId();
-    console::line(QStringLiteral("debug : device card ") + m_startedId);
+    console::phoneLine(m_startedId, QStringLiteral("debug : device card ") + m_startedId);
     if (m_startedId.isNull())
         return;
     try {
@@ -133,7 +134,7 @@ void DeviceCardState::start()
         // The stream has ended for good; a later stream for the same id is not ours.
         m_closedSubscription = connect(stream, &ProgressBroadcaster::closed, this, &DeviceCardState::unsubscribe);
     } catch (const std::exception &error) {
-        console::line(QStringLiteral("Error starting LogCat: ") + QString::fromUtf8(error.what()));
+        console::phoneLine(m_startedId, QStringLiteral("Error starting LogCat: ") + QString::fromUtf8(error.what()));
     }
 }
 
@@ -223,12 +224,12 @@ void DeviceCardState::onCount(int count)
         return;
     m_progress = count / 100.0;
     emit progressChanged();
-    console::line(QStringLiteral("my debug ") + card::formatProgress(m_progress));
+    console::phoneLine(m_startedId, QStringLiteral("my debug ") + card::formatProgress(m_progress));
     if (m_progress < 1.0)
         return;
 
     m_completionStarted = true;
-    console::line(QStringLiteral("my debug"));
+    console::phoneLine(m_startedId, QStringLiteral("my debug"));
     unsubscribe();
     LogCat::stopLogCat(deviceId());
     startDetached(runCompletion());
@@ -247,12 +248,17 @@ QCoro::Task<> DeviceCardState::runCompletion()
         m_properties.value(QStringLiteral("serialNumber"), QStringLiteral("")),
     };
     std::optional<PendingResults> results = LogCat::resultsToWrite(deviceId());
+    const std::shared_ptr<const TestResultList> reported = results ? results->source : nullptr;
+    const QString model = record.model;
+    const QString imei = record.iemi;
 
     // The record and the results file go together: what the disk cannot take now (a store
     // that cannot write, a full disk) is kept and written later, each failure said once,
     // and the results file never waits on the record store.
     co_await PendingRecords::instance().complete(std::move(record), std::move(results));
-    console::line(QStringLiteral("my id : ") + startedId);
+    console::phoneLine(startedId, QStringLiteral("my id : ") + startedId);
+    // The line support reads a day's log by: which phone, and what failed.
+    console::phoneLine(startedId, runsummary::testedLine(model, imei, reported ? *reported : TestResultList()));
     if (self)
         emit self->completionFinished();
 }

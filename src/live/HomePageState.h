@@ -5,30 +5,25 @@
 #include "AdbClient.h"
 #include "BenchTimings.h"
 #include "DeviceCardList.h"
+#include "DeviceTracker.h"
 #include "LaunchApp.h"
-#include "TrackDevicesFrames.h"
-#include "TrackingBackoff.h"
+#include "PhoneSession.h"
 
 #include <QCoroTask>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
-#include <QStringDecoder>
-#include <QTimer>
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <memory>
 
-namespace adb {
-class StreamingProcess;
-}
-
-// The home page's state: follows "adb track-devices", whose every report names each device
-// with its state, and keeps its picture of the phones from those reports alone. A phone that is
-// new, or whose state changed, is probed (a few phones at a time, none waiting for another
-// phone's probe), gets its card as soon as its own probe has ended, and is launched when it is
-// ready; a phone missing from a report, or no longer ready, is forgotten at once, so its next
-// return is probed and launched again however short the absence was.
+// The home page's state: follows "adb track-devices" (DeviceTracker), whose every report names
+// each device with its state, and keeps its picture of the phones from those reports alone:
+// one PhoneSession per presence of a phone. A phone that is new, or whose state changed, gets a
+// new session, is probed (a few phones at a time, none waiting for another phone's probe), gets
+// its card as soon as its own probe has ended, and is launched when it is ready; a phone missing
+// from a report, or in another state, has its session deleted at once (with everything it
+// started), so its next return is probed and launched again however short the absence was.
 // Nothing runs until start(): the application's window starts it.
 class HomePageState : public QObject {
     Q_OBJECT
@@ -72,42 +67,26 @@ signals:
     void trackingStopped(int delayMs);
 
 private:
-    // What the bench knows of one phone the tracker reports.
-    struct Phone {
-        QString state;
-        // Changes whenever the phone is reported anew (back after an absence, another state):
-        // work begun for an earlier presence is not applied to this one.
-        quint64 presence = 0;
-        bool probed = false;   // its probe for this presence has ended
-        bool launched = false; // its run for this presence has been launched
-        QElapsedTimer figuresRead;
-    };
     enum class Work { Probe, Figures };
     struct Queued {
-        QString serial;
-        quint64 presence;
+        QPointer<PhoneSession> session;
         Work work;
     };
 
+    // Starts "adb track-devices"; the tracker keeps it running from then on.
     void _startTrackingDevices();
-    void onTrackingOutput(const QByteArray &chunk);
-    void onTrackingError(const QByteArray &chunk);
-    // Returns the pause before the next start.
-    int scheduleTrackingRestart();
-    void setAdbMissing(bool missing);
-
     void applyReport(const QList<ListedDevice> &reported);
+    // Ends the phone's presence: its session with all it started, its queued work, its card.
     void forget(const QString &serial);
-    void queue(const QString &serial, Work work);
-    bool isQueued(const QString &serial, Work work) const;
-    bool isCurrent(const QString &serial, quint64 presence) const;
+    // Ends the presence, keeps the card: the phone is reported in another state.
+    void endSession(const QString &serial);
+    PhoneSession *newSession(const QString &serial, const QString &state);
+    void queue(PhoneSession *session, Work work);
+    bool isQueued(const PhoneSession *session, Work work) const;
     void runQueued();
     QCoro::Task<> runWork(Queued work);
-    QCoro::Task<> probe(QString serial, quint64 presence);
-    QCoro::Task<> refreshFigures(QString serial, quint64 presence);
-    QCoro::Task<> launch(QString serial, quint64 presence);
-    QCoro::Task<> launchAndReport(QString serial, quint64 presence);
     QCoro::Task<> listInstead();
+    void setAdbMissing(bool missing);
 
     // Shared with running coroutines, so a probe or launch in flight never outlives them.
     std::shared_ptr<AdbClient> _adbClient;
@@ -115,22 +94,17 @@ private:
     DeviceCardList *_devices;
     BenchTimings m_timings;
 
-    QHash<QString, Phone> m_phones;
+    // The presence of every phone the last report named.
+    QHash<QString, PhoneSession *> m_sessions;
     // The ids of the last report, in its order: the order of the cards.
     QStringList m_order;
-    quint64 m_lastPresence = 0;
     // Probes first, in the order the phones came; figures readings only once no probe waits.
     QList<Queued> m_queue;
-    // Phones whose probe or figures reading runs (one at a time per phone).
-    QSet<QString> m_busy;
+    // Probes and figures readings running for current sessions (one at a time per session).
+    int m_slotsTaken = 0;
     bool m_listing = false;
 
     bool m_started = false;
     bool m_adbMissing = false;
-    adb::StreamingProcess *m_tracking = nullptr;
-    TrackDevicesFrames m_frames;
-    QStringDecoder m_errorDecoder{QStringDecoder::Utf8};
-    bool m_runDeliveredOutput = false;
-    TrackingBackoff m_backoff;
-    QTimer m_restartTimer;
+    DeviceTracker *m_tracker;
 };

@@ -2,12 +2,16 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "LogCat.h"
 
+#include "ChildProcesses.h"
 #include "Console.h"
+#include "PhoneSession.h"
 #include "ProcessRunner.h"
 #include "ResultsFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QSet>
 #include <QStringDecoder>
 #include <string>
 
@@ -38,7 +42,10 @@ void followerEnded(const QString &id, adb::StreamingProcess *process)
 // process's output handlers.
 struct LogFollower {
     LogFollower(const QString &deviceId, quint64 followerNumber)
-        : id(deviceId), number(followerNumber), lines(deviceId) {}
+        : id(deviceId), number(followerNumber), lines(deviceId)
+    {
+        age.start();
+    }
 
     void handleOutput(const QByteArray &chunk) { publish(lines.handleRead(chunk)); }
 
@@ -52,10 +59,10 @@ struct LogFollower {
     {
         // A newer follower of the phone reads the run it follows now: what this one still
         // reads belongs to an earlier run, counted by nobody.
-        if (g_newestFollower.value(id) != number)
+        if (!isNewest())
             return;
         for (const QString &problem : outcome.problems)
-            console::line(problem);
+            console::phoneLine(id, problem);
         if (!outcome.sentCounts.empty()) {
             if (ProgressBroadcaster *channel = LogCat::_progressControllers.value(id)) {
                 for (const int count : outcome.sentCounts)
@@ -63,7 +70,21 @@ struct LogFollower {
             }
         }
         LogCat::testResults.insert(id, lines.results());
-        console::line(QStringLiteral("test results:") + printed(*lines.results()));
+        // A phone's log is mostly other apps' lines: only a read that added a result or
+        // reset the count changes the list, and only then is it written out.
+        if (outcome.changed)
+            console::phoneLine(id, QStringLiteral("test results:") + printed(*lines.results()));
+    }
+
+    bool isNewest() const { return g_newestFollower.value(id) == number; }
+
+    // The phone's session, if it has one, hears that the follower it relies on has ended.
+    void tellSession() const
+    {
+        if (!isNewest() || adb::childprocesses::stopping())
+            return;
+        if (PhoneSession *session = PhoneSession::find(id))
+            session->followerEnded(age.elapsed());
     }
 
     static QString printed(const TestResultList &results)
@@ -80,6 +101,7 @@ struct LogFollower {
 
     QString id;
     quint64 number;
+    QElapsedTimer age;
     LogLines lines;
     QStringDecoder errorDecoder{QStringDecoder::Utf8};
 };
@@ -99,8 +121,12 @@ QStringList logcatArguments(const QString &id, const QString &since)
 
 void LogCat::startLogCat(const QString &id)
 {
-    console::line(QStringLiteral("debug:logcat ") + id);
+    console::phoneLine(id, QStringLiteral("debug:logcat ") + id);
+    followAgain(id);
+}
 
+void LogCat::followAgain(const QString &id)
+{
     // The followers started before for the phone read an earlier run (or an earlier start of
     // this one, which the new follower reads again from the run's start): they are ended, and
     // until they are gone what they read is dropped.
@@ -114,22 +140,24 @@ void LogCat::startLogCat(const QString &id)
     g_followerProcesses[id].append(process);
 
     QObject::connect(process, &adb::StreamingProcess::startFailed, process,
-                     [process, id](const QString &error) {
-                         console::line(QStringLiteral("Error starting logcat: ") + error);
+                     [process, follower, id](const QString &error) {
+                         console::phoneLine(id, QStringLiteral("Error starting logcat: ") + error);
                          followerEnded(id, process);
                          process->deleteLater();
+                         follower->tellSession();
                      });
     QObject::connect(process, &adb::StreamingProcess::standardOutputChunk, process,
                      [follower](const QByteArray &chunk) { follower->handleOutput(chunk); });
     QObject::connect(process, &adb::StreamingProcess::standardErrorChunk, process,
                      [follower](const QByteArray &chunk) {
-                         console::line(QStringLiteral("Error: ") + follower->errorDecoder(chunk));
+                         console::phoneLine(follower->id, QStringLiteral("Error: ") + follower->errorDecoder(chunk));
                      });
     // The follower lives exactly as long as its process: freed once adb has ended it.
     QObject::connect(process, &adb::StreamingProcess::finished, process, [process, follower, id] {
         follower->handleEnd();
         followerEnded(id, process);
         process->deleteLater();
+        follower->tellSession();
     });
     process->start();
 }
@@ -154,6 +182,42 @@ void LogCat::stopLogCat(const QString &id)
 {
     if (ProgressBroadcaster *channel = _progressControllers.take(id))
         channel->close();
+    // The card no longer counts this run (complete, or given up): a phone's session ends
+    // its follower with it. A follower started without a session runs on.
+    if (PhoneSession *session = PhoneSession::find(id))
+        session->endFollowing();
+}
+
+void LogCat::endFollowers(const QString &id)
+{
+    for (const QPointer<adb::StreamingProcess> &process : g_followerProcesses.value(id))
+        if (process)
+            process->end();
+    // What they still read is counted by nobody.
+    g_newestFollower.remove(id);
+}
+
+void LogCat::forgetDevice(const QString &id)
+{
+    endFollowers(id);
+    if (ProgressBroadcaster *channel = _progressControllers.take(id))
+        channel->close();
+    _runStarts.remove(id);
+    testResults.remove(id);
+}
+
+int LogCat::devicesKept()
+{
+    QSet<QString> ids;
+    for (const QString &id : _progressControllers.keys())
+        ids.insert(id);
+    for (const QString &id : _runStarts.keys())
+        ids.insert(id);
+    for (const QString &id : testResults.keys())
+        ids.insert(id);
+    for (const QString &id : g_newestFollower.keys())
+        ids.insert(id);
+    return int(ids.size());
 }
 
 int LogCat::runningFollowers()
@@ -173,12 +237,12 @@ std::optional<PendingResults> LogCat::resultsToWrite(const QString &id)
 {
     const auto entry = testResults.constFind(id);
     if (entry == testResults.constEnd()) {
-        console::line(QStringLiteral("No test results found for device ID: ") + id);
+        console::phoneLine(id, QStringLiteral("No test results found for device ID: ") + id);
         return std::nullopt;
     }
     const std::optional<QString> fileName = ResultsFile::fileName(id);
     if (!fileName) {
-        console::line(QStringLiteral("Error creating/updating JSON file: device ID cannot name a file: ") + id);
+        console::phoneLine(id, QStringLiteral("Error creating/updating JSON file: device ID cannot name a file: ") + id);
         return std::nullopt;
     }
     // The follower may still append to this very list until the file is written; whatever

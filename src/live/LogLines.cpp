@@ -134,8 +134,10 @@ void LogLines::handleSegment(QByteArrayView segment, LogReadOutcome &outcome)
     if (segment.isEmpty())
         return;
     // A line that holds both is a reset followed by the first result of the new run.
-    if (findBytes(segment, kResetMarker, 0) >= 0)
+    if (findBytes(segment, kResetMarker, 0) >= 0) {
         m_count = 0;
+        outcome.changed = true;
+    }
 
     // The result pattern is: tag, then "{", then everything up to the last "}" of the line.
     // Like a regular expression, it takes the first tag occurrence where that fits.
@@ -179,6 +181,7 @@ void LogLines::handleResult(QByteArrayView text, LogReadOutcome &outcome)
     m_results->push_back(std::move(result));
     m_count += kPointsPerResult;
     outcome.sentCounts.push_back(m_count);
+    outcome.changed = true;
 }
 
 void LogLines::carry(QByteArrayView bytes, LogReadOutcome &outcome)

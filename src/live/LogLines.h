@@ -22,6 +22,8 @@ struct LogReadOutcome {
     std::vector<int> sentCounts;
     // Console lines about lines that could not be used (overlong, bad result text).
     QStringList problems;
+    // A result was added or a reset marker seen: the result list or the count changed.
+    bool changed = false;
 };
 
 // The pure part of a log follower: raw logcat bytes in, counts and results out.

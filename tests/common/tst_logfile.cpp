@@ -181,6 +181,22 @@ private slots:
         QCOMPARE(log.path(), QFileInfo(logPath()).absoluteFilePath());
     }
 
+    // A line about one phone has the phone's id before it in the file, so a day's log can be
+    // read phone by phone; the console shows the text alone.
+    void phoneLineCarriesItsIdInTheFile()
+    {
+        console::LogFile log(logPath(), limits());
+        console::phoneLine(QStringLiteral("R58N12ABCDE"), QStringLiteral("my debug 0.35"));
+        console::phoneLine(QString(), QStringLiteral("no phone named"));
+        console::phoneLine(QStringLiteral("odd\nid"), QStringLiteral("Launching odd"));
+        console::line(QStringLiteral("a bench line"));
+        QVERIFY(log.flush(kFlushWait));
+        QCOMPARE(testing::consoleLines(),
+                 (QStringList{"my debug 0.35", "no phone named", "Launching odd", "a bench line"}));
+        QCOMPARE(fileTexts(logPath()), (QStringList{"[R58N12ABCDE] my debug 0.35", "no phone named",
+                                                    "[odd id] Launching odd", "a bench line"}));
+    }
+
     // The file keeps at most its bound (a line alone longer than the bound excepted); past
     // it the file becomes the older file, replacing the one before, so the two hold the
     // newest lines without a gap. A file of an earlier run is continued, not replaced.

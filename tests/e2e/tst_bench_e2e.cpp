@@ -338,6 +338,43 @@ private slots:
         QCOMPARE(rig.records().size(), 3);
     }
 
+    // A phone logging other apps' traffic, whose log stream ends mid-run while it stays plugged
+    // (its log daemon restarted): the bench follows the run again by itself, from the run's
+    // start, and stores it. The result list is written only when it changed, and the log file
+    // says which phone each line is about, and what the tested phone failed.
+    void logStreamEndedMidRunIsFollowedAgain()
+    {
+        BenchRig rig;
+        QVERIFY(rig.startPhones({"galaxy-s21", "pixel7"}, {"--chatter", "200"}));
+        QVERIFY(rig.startBench());
+        const QString id = rig.serial("galaxy-s21");
+        const QString other = rig.serial("pixel7");
+        WAIT_FOR(rig, rig.simSaid("run-started galaxy-s21") && rig.appSaid("my debug 0.15"));
+        rig.simCommand("endlog galaxy-s21");
+        WAIT_FOR(rig, rig.simSaid("log-ended galaxy-s21"));
+        WAIT_FOR(rig, rig.appSaid("my id : " + id) && rig.appSaid("my id : " + other));
+        QVERIFY(rig.appSaid("Log follower ended for device ID: " + id + ", following it again in 500 ms"));
+        QCOMPARE(rig.appCount("Launching " + id), 1);
+        QCOMPARE(rig.simCount("run-complete galaxy-s21"), 1);
+        QCOMPARE(rig.results(id).size(), 20);
+        QCOMPARE(rig.results(other).size(), 20);
+        QCOMPARE(rig.records().size(), 2);
+        // Each phone's 20 results and reset, and the renewed follower's reading of the run again:
+        // thousands of reads of other apps' lines write nothing.
+        const qsizetype written = rig.appLog().count(QRegularExpression("^test results:", QRegularExpression::MultilineOption));
+        QVERIFY2(written > 0 && written <= 3 * 21, qPrintable(QString::number(written)));
+
+        const QString logPath = QDir(rig.benchDir()).filePath("dellivorn-bench.log");
+        const QString tested = "[" + id + "] Phone tested: model SM-G991B, IMEI 351234567890128, failed checks: Earpiece, Fingerprint";
+        const auto logText = [&] {
+            QFile log(logPath);
+            return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+        };
+        WAIT_FOR(rig, logText().contains(tested));
+        QVERIFY(logText().contains("[" + id + "] Log follower ended for device ID: " + id));
+        QVERIFY(rig.appSaid("Phone tested: model SM-G991B, IMEI 351234567890128, failed checks: Earpiece, Fingerprint"));
+    }
+
     void killedAdbServerTrackingComesBack()
     {
         BenchRig rig;

@@ -5,9 +5,12 @@
 #include "LogCat.h"
 #include "ProbeParsing.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QStandardPaths>
 #include <QTest>
 #include <csignal>
@@ -35,6 +38,16 @@ QStringList launches()
         if (line.startsWith(QStringLiteral("Launching ")) && line != QStringLiteral("Launching app..."))
             found.append(line);
     return found;
+}
+
+// A phone's run as its log holds it: the reset marker at the run's start, then the results.
+QByteArray runLog(int results, int from = 0)
+{
+    QByteArray log = from == 0 ? "12-17 10:05:00.000  1  1 I Bench: dado_hojo\n" : "";
+    for (int i = from; i < results; ++i)
+        log += "12-17 10:05:01.000  1  1 I Bench: 0472540764@dellivorn: {\"check" + QByteArray::number(i) + "\":"
+                + (i == 3 ? "0" : "1") + "}\n";
+    return log;
 }
 
 QSet<QString> launchSet()
@@ -78,6 +91,7 @@ public:
         BenchTimings timings;
         timings.run = limits;
         timings.restarts = TrackingBackoff(50, 400);
+        timings.followerRenewals = TrackingBackoff(50, 400);
         return timings;
     }
 
@@ -91,6 +105,8 @@ class TestHomePage : public QObject {
     Q_OBJECT
 
 private slots:
+    // Runs that complete store their records and results files here.
+    void initTestCase() { QVERIFY(m_workDir.isValid() && QDir::setCurrent(m_workDir.path())); }
     void init() { testing::captureConsole(); }
     void cleanup() { console::setSink(nullptr); }
 
@@ -375,12 +391,11 @@ private slots:
         QCOMPARE(linesStartingWith("ADB command timed out").filter("shell " + model),
                  QStringList{"ADB command timed out after 1.5 s: adb -s WEDGED shell " + model});
 
-        // End what the test started: the wedged phone's log follower never ends by itself, and
-        // its launch gives up only once its install has run out its limit.
+        // End what the test started: the wedged phone's log follower never ends by itself (and
+        // would be renewed if it did), and its launch gives up only once its install has run
+        // out its limit. Unplugged, the phones' sessions end their followers.
         QTRY_VERIFY_WITH_TIMEOUT(!linesStartingWith("Command result: Installation failed").isEmpty(), kWaitMs);
-        for (const qint64 pid : bench.adb.pids(QStringLiteral("-s WEDGED logcat")))
-            ::kill(pid_t(pid), SIGKILL);
-        bench.adb.write(QStringLiteral("logcat.stop"), "");
+        bench.list({});
         QTRY_COMPARE_WITH_TIMEOUT(LogCat::runningFollowers(), 0, kWaitMs);
     }
 
@@ -504,40 +519,126 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), QStringList{"SER1"}, kWaitMs);
     }
 
-    // A card whose log follower ended before its run completed (the adb server went away) follows
-    // its phone again at the next report; the new follower reads the log again from the run's
-    // start, so the progress made so far comes back.
-    void cardWhoseFollowerEndedIsRenewed()
+    // A phone's log stream that ends while the phone stays plugged and ready (its log daemon
+    // restarted, a USB hiccup adb rides out) sends no tracker report: the phone's session
+    // follows the run again by itself, from the run's start, one console line per renewal,
+    // until the run completes. Then its follower is ended, though the phone stays; once the
+    // phone is gone too, nothing of it stays in the follower's maps.
+    void followerThatEndsIsRenewedUntilTheRunCompletes()
     {
         Bench bench;
-        QByteArray log = "01-01 10:00:00.000  1  1 I Bench: dado_hojo\n";
-        for (int i = 0; i < 4; ++i)
-            log += "01-01 10:00:01.000  1  1 I Bench: 0472540764@dellivorn: {\"check" + QByteArray::number(i)
-                   + "\":1}\n";
-        bench.adb.write(QStringLiteral("logcat/SER1.log"), log);
-        bench.state.start();
+        bench.adb.answer(QStringLiteral("*"), adb::kPhoneTimeCommand, 0, QStringLiteral("12-17 10:05:00\n"));
+        bench.adb.write(QStringLiteral("logcat/SER1.log"), runLog(4));
+        bench.adb.write(QStringLiteral("logcat.stop"), ""); // every log stream ends once it has been read
         bench.list({"SER1\tdevice"});
+        QSignalSpy reported(&bench.state, &HomePageState::reportHandled);
+        bench.state.start();
         QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), QStringList{"SER1"}, kWaitMs);
-        QPointer<DeviceCardState> first = bench.state.devices()->cardFor("SER1");
-        QTRY_COMPARE_WITH_TIMEOUT(first->progress(), 0.2, kWaitMs);
+        QPointer<DeviceCardState> card = bench.state.devices()->cardFor("SER1");
+        QTRY_COMPARE_WITH_TIMEOUT(card->progress(), 0.2, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!linesStartingWith("Log follower ended").isEmpty(), kWaitMs);
+        const int reports = int(reported.count());
 
-        bench.adb.write(QStringLiteral("logcat.stop"), "");
-        QTRY_COMPARE_WITH_TIMEOUT(LogCat::runningFollowers(QStringLiteral("SER1")), 0, kWaitMs);
+        // The phone logs the rest of its run, and its log stream stays open now.
+        bench.adb.write(QStringLiteral("logcat/SER1.log"), runLog(20));
         QFile::remove(bench.adb.path(QStringLiteral("logcat.stop")));
-
-        bench.list({"SER1\tdevice", "SER2\tunauthorized"});
-        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), (QStringList{"SER1", "SER2"}), kWaitMs);
-        // A report taken in while the followers were down may have renewed the card already
-        // (its follower then ended at once too); the report after that renews it for good.
-        QTRY_VERIFY_WITH_TIMEOUT(LogCat::runningFollowers(QStringLiteral("SER1")) == 1
-                                         && bench.state.devices()->cardFor("SER1")->progress() == 0.2,
-                                 kWaitMs);
-        QCOMPARE(bench.state.devices()->cardFor("SER1"), first.data());
+        QTRY_VERIFY_WITH_TIMEOUT(card && card->complete(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(consoleLines().contains("JSON file updated: logcat_results_SER1.json"), kWaitMs);
+        QCOMPARE(reported.count(), reports); // no report was needed
         QCOMPARE(launches(), QStringList{"Launching SER1"});
         const QStringList renewals = linesStartingWith("Log follower ended");
-        QVERIFY(!renewals.isEmpty());
         for (const QString &line : renewals)
-            QCOMPARE(line, QStringLiteral("Log follower ended for device ID: SER1, following it again"));
+            QVERIFY2(QRegularExpression("^Log follower ended for device ID: SER1, following it again in \\d+ ms$")
+                             .match(line).hasMatch(), qPrintable(line));
+        QCOMPARE(linesStartingWith("debug:logcat "), QStringList{"debug:logcat SER1"}); // one line per renewal
+        // Every renewal read the log again from the run's start.
+        QCOMPARE(bench.invocationsOf("-s SER1 logcat -T 12-17 10:05:00.000"), int(renewals.size()) + 1);
+        QFile written("logcat_results_SER1.json");
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(int(TestResult::parse(written.readAll().toStdString()).size()), 20);
+        QTRY_VERIFY_WITH_TIMEOUT(consoleLines().contains("Phone tested: model , IMEI , failed checks: check3"), kWaitMs);
+
+        // The run is complete: its follower is ended though the phone stays ready and listed.
+        QTRY_COMPARE_WITH_TIMEOUT(LogCat::runningFollowers(QStringLiteral("SER1")), 0, kWaitMs);
+        for (const qint64 pid : bench.adb.pids(QStringLiteral("-s SER1 logcat")))
+            QTRY_VERIFY_WITH_TIMEOUT(adbtest::processGone(pid), kWaitMs);
+        QVERIFY(card->complete());
+
+        bench.list({});
+        QTRY_VERIFY_WITH_TIMEOUT(bench.state.devices()->ids().isEmpty(), kWaitMs);
+        QCOMPARE(LogCat::devicesKept(), 0);
+    }
+
+    // A phone that goes offline, or away, takes its follower with it: the adb process is ended
+    // (the fake's log stream would run on for a phone still listed), and it is not renewed.
+    void followerOfAPhoneNoLongerReadyIsEnded()
+    {
+        Bench bench;
+        bench.adb.write(QStringLiteral("logcat/SER1.log"), runLog(4));
+        bench.list({"SER1\tdevice"});
+        bench.state.start();
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), QStringList{"SER1"}, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->cardFor("SER1")->progress(), 0.2, kWaitMs);
+        const QList<qint64> followers = bench.adb.pids(QStringLiteral("-s SER1 logcat"));
+        QCOMPARE(followers.size(), 1);
+
+        bench.list({"SER1\toffline"});
+        QTRY_VERIFY_WITH_TIMEOUT(adbtest::processGone(followers.first()), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(LogCat::runningFollowers(QStringLiteral("SER1")), 0, kWaitMs);
+        QVERIFY(linesStartingWith("Log follower ended").isEmpty());
+        QCOMPARE(bench.adb.pids(QStringLiteral("-s SER1 logcat")), followers);
+        QCOMPARE(LogCat::devicesKept(), 0);
+    }
+
+    // A failed launch stays on the card while its follower is renewed: only launching the
+    // phone again clears it.
+    void launchFailureSurvivesARenewal()
+    {
+        Bench bench;
+        bench.adb.clearAnswers();
+        bench.adb.answer(QStringLiteral("*"), QStringLiteral("pm list packages com.orbelquantex.dellivorn"), 0,
+                         QStringLiteral("package:com.orbelquantex.dellivorn\n"));
+        bench.adb.answer(QStringLiteral("*"),
+                         QStringLiteral("am start -n com.orbelquantex.dellivorn/com.orbelquantex.dellivorn.ui.activity.StartTest"),
+                         1, QString(), QStringLiteral("Error: Activity class does not exist.\n"));
+        bench.adb.write(QStringLiteral("logcat/SER1.log"), runLog(1));
+        bench.adb.write(QStringLiteral("logcat.stop"), "");
+        bench.list({"SER1\tdevice"});
+        bench.state.start();
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), QStringList{"SER1"}, kWaitMs);
+        const DeviceCardState *card = bench.state.devices()->cardFor("SER1");
+        QTRY_COMPARE_WITH_TIMEOUT(int(card->need()), int(DeviceCardState::StartFailed), kWaitMs);
+        const int renewed = int(linesStartingWith("Log follower ended").size());
+        QTRY_VERIFY_WITH_TIMEOUT(linesStartingWith("Log follower ended").size() >= renewed + 2, kWaitMs);
+        QCOMPARE(int(card->need()), int(DeviceCardState::StartFailed));
+        QCOMPARE(card->needDetail(), QStringLiteral("Error: Activity class does not exist."));
+        QCOMPARE(card->progress(), 0.05);
+    }
+
+    // A phone forgotten while its probe waits on adb gives its probe slot back at once: with
+    // one probe at a time, the next phone is served without waiting for that command's limit.
+    void forgottenPhonesProbeFreesItsSlot()
+    {
+        adb::RunLimits limits = adbtest::shortLimits(std::chrono::milliseconds(60000), std::chrono::milliseconds(60000));
+        BenchTimings timings = Bench::timings(limits);
+        timings.probesAtOnce = 1;
+        adbtest::FakeAdb adb;
+        adb.appInstalledAndStarts();
+        adb.hang(QStringLiteral("SLOW"), QStringLiteral("getprop ro.product.model"));
+        adb.write(QStringLiteral("devices.txt"), "List of devices attached\nSLOW\tdevice\n\n");
+        HomePageState state(timings);
+        state.start();
+        QTRY_VERIFY_WITH_TIMEOUT(adb.invocations().contains("-s SLOW shell getprop ro.product.model"), kWaitMs);
+
+        adb.write(QStringLiteral("devices.txt"), "List of devices attached\nFAST\tdevice\n\n");
+        QTRY_COMPARE_WITH_TIMEOUT(state.devices()->ids(), QStringList{"FAST"}, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(launches(), QStringList{"Launching FAST"}, kWaitMs);
+        QVERIFY(linesStartingWith("ADB command timed out").isEmpty());
+        for (const qint64 pid : adb.pids(QStringLiteral("-s SLOW")))
+            ::kill(pid_t(pid), SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(state.idle(), kWaitMs);
+        adb.write(QStringLiteral("logcat.stop"), "");
+        QTRY_COMPARE_WITH_TIMEOUT(LogCat::runningFollowers(), 0, kWaitMs);
     }
 
     // What a card says instead of a bar that does not move: the phone's state, or why its
@@ -638,6 +739,9 @@ private slots:
         QCOMPARE(failures.size(), int(stopped.count()));
         QVERIFY(!state.hasDevices());
     }
+
+private:
+    QTemporaryDir m_workDir;
 };
 
 QTEST_MAIN(TestHomePage)

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
@@ -59,6 +60,7 @@ private slots:
     void followerReachesCompletion();
     void followerStartsAtTheRunStart();
     void followerKeepsCountingIntoANewStream();
+    void resultListWrittenOnlyWhenItChanges();
     void adbMissing();
     void standardErrorIsReportedAndTheFollowerFreed();
 
@@ -299,6 +301,42 @@ void TestLogcat::followerKeepsCountingIntoANewStream()
     QCOMPARE(first.heard.last(), QStringLiteral("closed"));
     // Counts already sent on the old stream still reach its listener; none is lost or doubled.
     QCOMPARE(first.heard.mid(0, first.heard.size() - 1) + second->heard, expected);
+}
+
+// A real phone's log is mostly other apps' lines, read in many small pieces: the follower
+// writes its result list only after a read that changed it, never the same list twice.
+void TestLogcat::resultListWrittenOnlyWhenItChanges()
+{
+    useFakeAdb();
+    const QString id = QStringLiteral("CHATTY01");
+    QByteArray log;
+    for (int result = 0; result < 20; ++result) {
+        for (int other = 0; other < 40; ++other)
+            log += "12-16 22:10:05.002  1234  1250 D WifiStateMachine: CMD_RSSI_POLL rssi=-" + QByteArray::number(other)
+                    + "\n";
+        if (result == 0)
+            log += "12-16 22:10:05.100  4242  4242 I flutter : dado_hojo\n";
+        log += "12-16 22:10:05.200  4242  4242 I flutter : 0472540764@dellivorn: {\"check" + QByteArray::number(result)
+                + "\":1}\n";
+    }
+    QVERIFY(writeFile(m_scenario->filePath("logcat/" + id + ".log"), log));
+    QVERIFY(writeFile(m_scenario->filePath("logcat.chunk"), "500"));
+    QVERIFY(writeFile(m_scenario->filePath("logcat.delay"), "0"));
+    QVERIFY(writeFile(m_scenario->filePath("devices.txt"),
+                      "List of devices attached\n" + id.toLatin1() + "\tdevice\n\n"));
+
+    LogCat::startLogCat(id);
+    Listener card(LogCat::getProgressStream(id));
+    QTRY_VERIFY_WITH_TIMEOUT(card.heard.contains(QStringLiteral("100")), 90000);
+
+    // Some 120 reads: at most one line for each of the 21 changes (a reset, 20 results).
+    const QStringList written = consoleLines().filter(QRegularExpression("^test results:"));
+    QVERIFY(!written.isEmpty());
+    QVERIFY2(written.size() <= 21, qPrintable(QString::number(written.size())));
+    for (qsizetype line = 1; line < written.size(); ++line)
+        QVERIFY(written.at(line) != written.at(line - 1));
+    QVERIFY(written.last().endsWith(QStringLiteral(R"({"check19":1}])")));
+    QCOMPARE(consoleLines().size(), 1 + written.size()); // "debug:logcat", then only these
 }
 
 void TestLogcat::adbMissing()

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
 // SPDX-License-Identifier: Apache-2.0
 #include "LogLines.h"
+#include "RunSummary.h"
 
 #include <QFile>
 #include <QtTest>
@@ -64,6 +65,10 @@ private slots:
     void sameResultWhateverTheReadSize();
     void overlongLineKeepsItsHeadAndIsReportedOnce();
     void overlongLineDoesNotSpoilTheNextLine();
+    void changedOnlyByAResultOrAReset_data();
+    void changedOnlyByAResultOrAReset();
+    void testedLineNamesTheFailedChecks_data();
+    void testedLineNamesTheFailedChecks();
 };
 
 void TestLogcatLines::reads_data()
@@ -259,6 +264,60 @@ void TestLogcatLines::overlongLineDoesNotSpoilTheNextLine()
     // The cap starts afresh for the next unfinished line.
     const Fed again = feed(lines, {QByteArray(2 * LogLines::kMaxCarriedLineBytes, 'b')});
     QCOMPARE(again.problems.size(), 1);
+}
+
+
+// A read changes what the follower reports only when it adds a result or holds a reset marker:
+// a phone's log is mostly other apps' lines, and reads of those alone change nothing.
+void TestLogcatLines::changedOnlyByAResultOrAReset_data()
+{
+    QTest::addColumn<Reads>("reads");
+    QTest::addColumn<QList<bool>>("changed");
+    const QByteArray wifi = resultLine(R"({"wifi":1})");
+    const QByteArray reset = "12-16 22:10:04.000  4567  4567 I flutter : dado_hojo\n";
+    const QByteArray chatter = noiseLine().repeated(40);
+    QTest::newRow("other apps' lines only") << Reads{chatter, chatter, chatter} << QList<bool>{false, false, false};
+    QTest::newRow("a result among other lines") << Reads{chatter, chatter + wifi + chatter, chatter}
+                                                << QList<bool>{false, true, false};
+    QTest::newRow("a result cut over three reads") << Reads{chatter + wifi.left(40), wifi.mid(40, 20), wifi.mid(60) + chatter}
+                                                   << QList<bool>{false, false, true};
+    QTest::newRow("a reset marker alone") << Reads{chatter + reset, chatter} << QList<bool>{true, false};
+    QTest::newRow("a result that is not JSON") << Reads{chatter + resultLine(R"({"wifi":})")} << QList<bool>{false};
+}
+
+void TestLogcatLines::changedOnlyByAResultOrAReset()
+{
+    QFETCH(Reads, reads);
+    QFETCH(QList<bool>, changed);
+    LogLines lines(QStringLiteral("R58N12ABCDE"));
+    QList<bool> seen;
+    for (const QByteArray &read : reads)
+        seen.append(lines.handleRead(read).changed);
+    QCOMPARE(seen, changed);
+}
+
+void TestLogcatLines::testedLineNamesTheFailedChecks_data()
+{
+    QTest::addColumn<QByteArray>("results");
+    QTest::addColumn<QString>("line");
+    const QString head = QStringLiteral("Phone tested: model Pixel 7, IMEI 356938035643809, failed checks: ");
+    QTest::newRow("none failed") << QByteArray(R"([{"wifi":1},{"nfc":-1},{"gps":-2}])") << head + "none";
+    QTest::newRow("no results") << QByteArray("[]") << head + "none";
+    QTest::newRow("integer and text zero") << QByteArray(R"([{"wifi":0},{"nfc":"0"},{"gps":1}])") << head + "wifi, nfc";
+    QTest::newRow("only an exact zero fails")
+            << QByteArray(R"([{"a":0.0},{"b":" 0"},{"c":false},{"d":null},{"e":"00"}])") << head + "none";
+    QTest::newRow("last status counts, first place kept")
+            << QByteArray(R"([{"wifi":0,"nfc":0},{"gps":0},{"wifi":1},{"gps":0}])") << head + "nfc, gps";
+    QTest::newRow("retested check that fails at last") << QByteArray(R"([{"sim":1},{"sim":0}])") << head + "sim";
+}
+
+void TestLogcatLines::testedLineNamesTheFailedChecks()
+{
+    QFETCH(QByteArray, results);
+    QFETCH(QString, line);
+    const TestResult parsed = TestResult::parse(results.toStdString());
+    const TestResultList list(parsed.begin(), parsed.end());
+    QCOMPARE(runsummary::testedLine(QStringLiteral("Pixel 7"), QStringLiteral("356938035643809"), list), line);
 }
 
 QTEST_GUILESS_MAIN(TestLogcatLines)

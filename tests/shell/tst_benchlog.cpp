@@ -144,7 +144,14 @@ private slots:
 
         const QStringList said = bench.lines();
         QVERIFY2(said.contains(QStringLiteral("Launching SER1")), qPrintable(said.join(u'\n')));
-        QCOMPARE(logTexts(logPath), QStringList{"a line of an earlier run"} + said);
+        // A line about the phone has its id before it in the file; the text is standard error's.
+        const QStringList logged = logTexts(logPath);
+        QVERIFY(logged.contains(QStringLiteral("[SER1] Launching SER1")));
+        QVERIFY(logged.contains(QStringLiteral("[SER1] debug:logcat SER1")));
+        QStringList texts = logged;
+        for (QString &line : texts)
+            line.remove(QRegularExpression(QStringLiteral("^\\[SER1\\] ")));
+        QCOMPARE(texts, QStringList{"a line of an earlier run"} + said);
         QVERIFY(!QFileInfo::exists(logPath + QStringLiteral(".1")));
     }
 

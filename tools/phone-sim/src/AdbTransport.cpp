@@ -94,8 +94,14 @@ void ShellStream::startProcess()
             processFinished(127, QProcess::CrashExit);
     });
     m_following = followsLog(m_request.command);
-    if (m_following)
+    if (m_following) {
         m_phone->logReaderAttached();
+        // The log daemon restarted: the reader's stream ends, the connection stays.
+        connect(m_phone, &Phone::logStreamsEnding, this, [this] {
+            if (m_process && m_following)
+                m_process->kill();
+        });
+    }
     m_process->start();
 }
 

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTcpSocket>
+#include <iterator>
 
 namespace phonesim {
 
@@ -20,6 +21,27 @@ const QString Phone::kResetMarker = QStringLiteral("dado_hojo");
 namespace {
 const QString kStartTestClass = QStringLiteral("com.orbelquantex.dellivorn.ui.activity.StartTest");
 constexpr int kLogPid = 4711;
+// Lines written at once by the other apps' chatter.
+constexpr int kChatterTickMs = 100;
+
+// What other apps and the system log on a phone in use, by tag (none of them is the test app's).
+struct OtherLine {
+    char level;
+    const char *tag;
+    const char *message;
+};
+constexpr OtherLine kOtherLines[] = {
+    {'D', "WifiStateMachine", "CMD_RSSI_POLL rssi=-58 linkspeed=866 freq=5180"},
+    {'I', "ActivityManager", "Start proc 12345:com.google.android.gms.persistent/u0a123 for service"},
+    {'D', "BluetoothAdapter", "isLeEnabled(): ON"},
+    {'W', "chatty", "uid=10123(com.android.systemui) RenderThread identical 4 lines"},
+    {'I', "GnssLocationProvider", "WakeLock acquired by sendMessage(3, 0, com.android.server.location)"},
+    {'D', "SurfaceFlinger", "duplicate layer name: changing Splash Screen to Splash Screen#1"},
+    {'V', "AudioFlinger", "track(0x7b3c) underrun, framesReady(1024) < framesDesired(1536)"},
+    {'E', "NetworkMonitor", "PROBE_DNS connectivitycheck.gstatic.com 12ms FAIL in type ADDRCONFIG"},
+    {'I', "chromium", "[INFO:CONSOLE(1)] \"Uncaught TypeError: Cannot read properties of null\""},
+    {'D', "PowerManagerService", "acquireWakeLockInternal: lock=199, flags=0x1, tag=\"*alarm*\""},
+};
 } // namespace
 
 Phone::Phone(PhoneProfile profile, const QString &stateRoot, Reporter reporter, QObject *parent)
@@ -28,6 +50,7 @@ Phone::Phone(PhoneProfile profile, const QString &stateRoot, Reporter reporter, 
     connect(&m_server, &QTcpServer::newConnection, this, &Phone::acceptConnections);
     m_runTimer.setSingleShot(true);
     connect(&m_runTimer, &QTimer::timeout, this, &Phone::runStep);
+    connect(&m_chatterTimer, &QTimer::timeout, this, &Phone::chatter);
 }
 
 Phone::~Phone()
@@ -49,6 +72,11 @@ bool Phone::plug(quint16 port)
         return false;
     }
     m_port = m_server.serverPort();
+    if (m_chatterPerSecond > 0) {
+        m_chatterClock.start();
+        m_chatterLines = 0;
+        m_chatterTimer.start(kChatterTickMs);
+    }
     // A profile may report the name adb knows the phone by as its serial number, as a phone
     // on USB does (over TCP adb names it 127.0.0.1:<port>, known only now).
     QList<QPair<QString, QString>> properties = m_profile.properties;
@@ -68,6 +96,7 @@ void Phone::unplug()
 {
     m_server.close();
     m_runTimer.stop();
+    m_chatterTimer.stop();
     m_runPending = false;
     m_runStep = -1;
     for (AdbTransport *transport : std::exchange(m_transports, {})) {
@@ -75,6 +104,41 @@ void Phone::unplug()
         transport->close();
     }
     m_logReaders = 0;
+}
+
+void Phone::setChatter(int linesPerSecond)
+{
+    m_chatterPerSecond = qMax(0, linesPerSecond);
+    if (m_chatterPerSecond == 0) {
+        m_chatterTimer.stop();
+    } else if (isPlugged() && !m_chatterTimer.isActive()) {
+        m_chatterClock.start();
+        m_chatterLines = 0;
+        m_chatterTimer.start(kChatterTickMs);
+    }
+}
+
+// As many lines as the rate asks for since the chatter began, so a late tick catches up; in
+// one write, as a busy logd hands them out.
+void Phone::chatter()
+{
+    const qint64 due = m_chatterClock.elapsed() * m_chatterPerSecond / 1000 - m_chatterLines;
+    if (due <= 0)
+        return;
+    QStringList lines;
+    lines.reserve(int(due));
+    for (qint64 i = 0; i < due; ++i) {
+        const OtherLine &other = kOtherLines[(m_chatterLines + i) % std::size(kOtherLines)];
+        lines.append(logLine(other.level, QString::fromLatin1(other.tag), QString::fromLatin1(other.message)));
+    }
+    m_chatterLines += due;
+    m_state.appendLogLines(lines);
+}
+
+void Phone::endLogStreams()
+{
+    m_reporter(QStringLiteral("log-ended %1").arg(m_profile.name));
+    emit logStreamsEnding();
 }
 
 void Phone::connectToServer()

@@ -5,6 +5,7 @@
 #include "PhoneProfile.h"
 #include "PhoneState.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QTcpServer>
@@ -44,6 +45,12 @@ public:
     // The companion app starts its run as soon as it is asked, not only once someone
     // follows the phone's log (its first results may then be logged before the bench reads).
     void setRunUnwatched(bool unwatched) { m_runUnwatched = unwatched; }
+    // Other apps log this many lines a second, from the phone's plug to its unplug (before,
+    // during and after a test run), as a real phone's log does; 0 for none.
+    void setChatter(int linesPerSecond);
+    // Ends every log stream being read from the phone now (its log daemon restarted, a
+    // dropped reader); the phone stays connected and its run goes on.
+    void endLogStreams();
     // The log service starts reading this long after it is asked (a slow adbd).
     void setLogcatDelay(int ms) { m_logcatDelayMs = ms; }
     int logcatDelayMs() const { return m_logcatDelayMs; }
@@ -58,11 +65,16 @@ public:
     static const QString kResultTag;
     static const QString kResetMarker;
 
+signals:
+    // Every log stream of the phone is to end now.
+    void logStreamsEnding();
+
 private:
     void acceptConnections();
     void beginRunWhenWatched();
     void runStep();
     QString logLine(char level, const QString &tag, const QString &message) const;
+    void chatter();
 
     PhoneProfile m_profile;
     PhoneState m_state;
@@ -77,6 +89,10 @@ private:
     int m_logcatDelayMs = 0;
     int m_runStep = -1;
     QTimer m_runTimer;
+    int m_chatterPerSecond = 0;
+    QTimer m_chatterTimer;
+    QElapsedTimer m_chatterClock;
+    qint64 m_chatterLines = 0;
 };
 
 } // namespace phonesim

@@ -266,6 +266,16 @@ void PhoneState::appendLog(const QString &line)
         file.write(line.toUtf8() + '\n');
 }
 
+void PhoneState::appendLogLines(const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += line.toUtf8() + '\n';
+    QFile file(logFile());
+    if (file.open(QIODevice::Append))
+        file.write(bytes);
+}
+
 void PhoneState::storeApk(const QByteArray &bytes)
 {
     QFile file(m_root + QStringLiteral("/data/app/base.apk"));

@@ -26,6 +26,7 @@ public:
     bool isInstalled(const QString &package) const;
     void addPackage(const QString &package);
     void appendLog(const QString &line);
+    void appendLogLines(const QStringList &lines);
     // Saves an installed APK's bytes under data/app.
     void storeApk(const QByteArray &bytes);
     // Rewrites what getprop answers.

@@ -3,7 +3,7 @@
 // phone-sim: simulated Android phones for the bench, reached through the real adb server.
 //
 //   phone-sim --state-dir DIR [--connect] [--port-base N] [--interval-ms N] [--start-delay-ms N]
-//             [--run-unwatched] [--logcat-delay-ms N] PROFILE.json...
+//             [--run-unwatched] [--logcat-delay-ms N] [--chatter N] PROFILE.json...
 //
 // Each phone listens on its own 127.0.0.1 port and speaks the device side of the ADB
 // transport. Status lines go to standard output, one per event:
@@ -11,7 +11,9 @@
 //   "run-requested <name>", "run-started <name>", "run-complete <name>", "unplugged <name>",
 //   "reader-attached <name> <results of the run in course logged so far>", ...
 // Commands are read from standard input, one per line:
-//   "unplug <name>", "plug <name>" (listen again and adb connect), "connect <name>", "quit".
+//   "unplug <name>", "plug <name>" (listen again and adb connect), "connect <name>",
+//   "endlog <name>" (every log stream being read from the phone ends; it stays connected), "quit".
+// --chatter N: every phone logs N lines a second from other apps' tags while it is plugged.
 
 #include "Phone.h"
 
@@ -72,7 +74,10 @@ int main(int argc, char **argv)
     const QCommandLineOption logcatDelay(QStringLiteral("logcat-delay-ms"),
                                          QStringLiteral("Pause before the log service answers, for every phone."),
                                          QStringLiteral("ms"));
-    parser.addOptions({stateDir, connectOpt, portBase, interval, startDelay, unwatched, logcatDelay});
+    const QCommandLineOption chatterOpt(QStringLiteral("chatter"),
+                                        QStringLiteral("Lines a second other apps log, for every phone."),
+                                        QStringLiteral("lines"), QStringLiteral("0"));
+    parser.addOptions({stateDir, connectOpt, portBase, interval, startDelay, unwatched, logcatDelay, chatterOpt});
     parser.addPositionalArgument(QStringLiteral("profiles"), QStringLiteral("Phone profile JSON files."));
     parser.process(app);
 
@@ -108,6 +113,7 @@ int main(int argc, char **argv)
                 if (other->profile().name == profile.name)
                     throw std::runtime_error(("two profiles named " + profile.name).toStdString());
             auto *phone = new Phone(profile, QDir(parser.value(stateDir)).filePath(profile.name), emitLine, &app);
+            phone->setChatter(parser.value(chatterOpt).toInt());
             if (!phone->plug(base == 0 ? 0 : quint16(base + index)))
                 return 1;
             phone->setRunUnwatched(parser.isSet(unwatched));
@@ -166,6 +172,8 @@ int main(int argc, char **argv)
                     phone->connectToServer();
             } else if (command == QLatin1String("connect")) {
                 phone->connectToServer();
+            } else if (command == QLatin1String("endlog")) {
+                phone->endLogStreams();
             } else {
                 emitLine(QStringLiteral("error unknown command %1").arg(command));
             }

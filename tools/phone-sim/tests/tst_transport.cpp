@@ -115,6 +115,47 @@ private slots:
         QVERIFY(closed);
         QCOMPARE(stream, encodeShellPacket(ShellPacketId::Stdout, "hello-phone\n") + encodeExitPacket(0));
     }
+
+    // A phone with other apps' traffic logs it from its plug, and a reader of its log sees it;
+    // ending the phone's log streams closes the reader's stream while the connection stays.
+    void chatterIsReadUntilTheLogStreamIsEnded()
+    {
+        QTemporaryDir dir;
+        QStringList reported;
+        Phone phone(testProfile(), dir.filePath("state"), [&reported](const QString &line) { reported << line; });
+        phone.setChatter(200);
+        QVERIFY(phone.plug(0));
+        Host host(phone.port());
+        QVERIFY(host.connected());
+        host.send({kCmdCnxn, kAdbVersion, 4096, "host::features=shell_v2"});
+        QTRY_COMPARE(host.received().size(), 1);
+
+        const uint32_t hostId = 9;
+        host.send({kCmdOpen, hostId, 0, QByteArray("shell,v2,raw:logcat\0", 20)});
+        QByteArray stream;
+        bool closed = false;
+        const auto drain = [&] {
+            while (host.received().size() > 1) {
+                const AdbMessage m = host.received().takeAt(1);
+                if (m.command == kCmdWrte) {
+                    stream += m.data;
+                    host.send({kCmdOkay, hostId, m.arg0, {}});
+                } else if (m.command == kCmdClse) {
+                    closed = true;
+                }
+            }
+        };
+        QTRY_VERIFY_WITH_TIMEOUT((drain(), stream.count("WifiStateMachine: CMD_RSSI_POLL") >= 3), 10000);
+        QVERIFY(stream.contains(" I ActivityManager: Start proc "));
+        QVERIFY(!stream.contains(Phone::kResultTag.toUtf8()));
+        QVERIFY(!stream.contains(Phone::kResetMarker.toUtf8()));
+        QVERIFY(!closed);
+
+        phone.endLogStreams();
+        QTRY_VERIFY_WITH_TIMEOUT((drain(), closed), 10000);
+        QVERIFY(!host.closedByPhone());
+        QVERIFY(reported.contains(QStringLiteral("log-ended test")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTransport)

@@ -1,0 +1,179 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
+#include "PhoneSession.h"
+
+#include "ChildProcesses.h"
+#include "Console.h"
+#include "Detached.h"
+#include "DeviceCardList.h"
+#include "LogCat.h"
+#include "ProbeParsing.h"
+
+#include <QHash>
+#include <QPointer>
+#include <exception>
+
+namespace {
+
+const QString kReadyState = QStringLiteral("device");
+
+// A follower that ran this long before it ended was following well: the next one starts
+// after the shortest pause again.
+constexpr qint64 kSteadyFollowerMs = 10000;
+
+// The current session of each phone.
+QHash<QString, PhoneSession *> g_sessions;
+
+// The phone may still hold an earlier run in its log (a re-test, a loose cable, the adb
+// server restarted): its card must count only the run launched now. The phone's clock, read
+// just before the launch, is where its follower starts reading, so results logged between the
+// launch and the follower's start still count. A phone that does not answer gets no start and
+// is followed from the start of its log, as before.
+QCoro::Task<QString> readRunStart(std::shared_ptr<AdbClient> client, QString serial)
+{
+    if (client->health().isSuspect(serial))
+        co_return QString();
+    co_return adb::logTimeFromDate(co_await client->executeShellCommand(serial, adb::kPhoneTimeCommand));
+}
+
+} // namespace
+
+PhoneSession::PhoneSession(QString serial, QString state, Services services, QObject *parent)
+    : QObject(parent), m_serial(std::move(serial)), m_state(std::move(state)), m_services(std::move(services))
+{
+    m_renewal.setSingleShot(true);
+    connect(&m_renewal, &QTimer::timeout, this, &PhoneSession::renewFollower);
+    g_sessions.insert(m_serial, this);
+}
+
+PhoneSession::~PhoneSession()
+{
+    const auto entry = g_sessions.constFind(m_serial);
+    if (entry == g_sessions.cend() || entry.value() != this)
+        return;
+    g_sessions.erase(entry);
+    LogCat::forgetDevice(m_serial);
+}
+
+PhoneSession *PhoneSession::find(const QString &serial)
+{
+    return g_sessions.value(serial);
+}
+
+bool PhoneSession::ready() const
+{
+    return m_state == kReadyState;
+}
+
+DeviceCardState *PhoneSession::card() const
+{
+    return m_services.cards ? m_services.cards->cardFor(m_serial) : nullptr;
+}
+
+QCoro::Task<> PhoneSession::probe()
+{
+    QPointer<PhoneSession> self(this);
+    const std::shared_ptr<AdbClient> client = m_services.adb;
+    const QString serial = m_serial;
+    DeviceProperties properties = co_await client->getDeviceDetails(serial);
+    // A bench that is stopping ended the probe's runs: nothing of it is shown or launched.
+    if (!self || adb::childprocesses::stopping())
+        co_return;
+    properties.insert(DeviceProperties::idKey, serial);
+    m_probed = true;
+    m_figuresRead.start();
+    if (DeviceCardState *shown = m_services.show(properties))
+        shown->setPhoneState(m_state);
+    emit shown();
+    if (self && ready() && !m_launched) {
+        m_launched = true;
+        startDetached(launch());
+    }
+}
+
+QCoro::Task<> PhoneSession::refreshFigures()
+{
+    QPointer<PhoneSession> self(this);
+    const std::shared_ptr<AdbClient> client = m_services.adb;
+    const QString battery = co_await client->getBatteryLevel(m_serial);
+    if (!self || adb::childprocesses::stopping())
+        co_return;
+    m_figuresRead.start();
+    DeviceCardState *shown = card();
+    // A phone that did not answer keeps the figure it had.
+    if (!shown || battery.isEmpty())
+        co_return;
+    DeviceProperties properties = shown->properties();
+    properties.insert(QStringLiteral("batterylevel"), battery);
+    shown->setProperties(properties);
+}
+
+// The card starts counting the run launched now: from the phone's clock read just before, so
+// an earlier run in its log does not count.
+QCoro::Task<> PhoneSession::launch()
+{
+    QPointer<PhoneSession> self(this);
+    const QString since = co_await readRunStart(m_services.adb, m_serial);
+    if (!self || adb::childprocesses::stopping())
+        co_return;
+    LogCat::setRunStart(m_serial, since);
+    if (DeviceCardState *shown = card())
+        shown->start();
+    console::phoneLine(m_serial, QStringLiteral("Launching ") + m_serial);
+    startDetached(launchAndReport());
+}
+
+// Runs one launch to its end and reports how it went, on the console and, when it failed, on
+// the card of the run it was for. The card keeps that text until the phone is launched again.
+QCoro::Task<> PhoneSession::launchAndReport()
+{
+    QPointer<PhoneSession> self(this);
+    const std::shared_ptr<LaunchApp> launcher = m_services.launcher;
+    const QString serial = m_serial;
+    launchapp::LaunchOutcome outcome;
+    try {
+        const QString result = co_await launcher->launchApplication(serial);
+        console::phoneLine(serial, QStringLiteral("Command result: ") + result);
+        outcome = launchapp::outcomeOf(result);
+    } catch (const std::exception &error) {
+        const QString text = QString::fromUtf8(error.what());
+        console::phoneLine(serial, QStringLiteral("Error: ") + text);
+        outcome = {launchapp::Outcome::StartFailed, launchapp::oneLineReason(text)};
+    }
+    if (!self || outcome.outcome == launchapp::Outcome::Started)
+        co_return;
+    if (DeviceCardState *shown = card())
+        shown->setLaunchProblem(outcome.outcome == launchapp::Outcome::InstallFailed ? card::Need::InstallFailed
+                                                                                      : card::Need::StartFailed,
+                                outcome.reason);
+}
+
+// A phone's log stream may end while the phone stays ready (its log daemon restarted, a USB
+// hiccup adb rides out): the tracker reports nothing then, so the session itself follows the
+// run again. The new follower reads the log again from the run's start, so the count and the
+// results come back whole.
+void PhoneSession::followerEnded(qint64 ranMs)
+{
+    const DeviceCardState *shown = card();
+    if (!m_launched || !ready() || !shown || !shown->runUnderWay() || shown->followedId() != m_serial)
+        return;
+    const int delay = m_services.renewals.nextDelay(ranMs >= kSteadyFollowerMs);
+    console::phoneLine(m_serial, QStringLiteral("Log follower ended for device ID: ") + m_serial
+                               + QStringLiteral(", following it again in ") + QString::number(delay)
+                               + QStringLiteral(" ms"));
+    m_renewal.start(delay);
+}
+
+void PhoneSession::renewFollower()
+{
+    const DeviceCardState *shown = card();
+    if (adb::childprocesses::stopping() || !shown || !shown->runUnderWay())
+        return;
+    LogCat::followAgain(m_serial);
+}
+
+void PhoneSession::endFollowing()
+{
+    m_renewal.stop();
+    LogCat::endFollowers(m_serial);
+}
