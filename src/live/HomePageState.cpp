@@ -357,9 +357,7 @@ QCoro::Task<> HomePageState::launchAndReport(QString serial, quint64 presence)
     if (!self || !isCurrent(serial, presence) || outcome.outcome == launchapp::Outcome::Started)
         co_return;
     if (DeviceCardState *card = _devices->cardFor(serial))
-        card->setLaunchProblem(outcome.outcome == launchapp::Outcome::InstallFailed ? card::Need::InstallFailed
-                                                                                     : card::Need::StartFailed,
-                               outcome.reason);
+        card->setLaunchProblem(card::needForLaunch(outcome.outcome), outcome.reason);
 }
 
 QCoro::Task<> HomePageState::listInstead()
