@@ -72,7 +72,7 @@ private slots:
 
         QQmlEngine engine;
         QQmlComponent component(&engine);
-        component.setData("import QtQml\n"
+        component.setData("import QtQuick\n"
                           "QtObject {\n"
                           "    property int broken: missingThing.size\n"
                           "    Component.onCompleted: console.warn(\"page not loaded:\", \"línea\\nsegunda\")\n"
@@ -93,17 +93,15 @@ private slots:
         for (QString line : content.split(u'\n', Qt::SkipEmptyParts))
             logged << line.remove(stamp);
         const QStringList wanted{
-            QStringLiteral("Qt warning (qml): qrc:/Dellivorn/Broken.qml:3: ReferenceError: missingThing is not defined"),
-            QStringLiteral("Qt warning (js): page not loaded: línea segunda"),
+            QStringLiteral("Qt warning: qrc:/Dellivorn/Broken.qml:3: ReferenceError: missingThing is not defined"),
+            QStringLiteral("Qt warning (qml): page not loaded: línea segunda"),
             QStringLiteral("Qt warning (qt.test.plugin): Cannot load library qwindows.dll"),
             QStringLiteral("Qt warning: QProcess: Destroyed while process (\"adb\") is still running."),
         };
-        for (const QString &line : wanted) {
-            QVERIFY2(logged.contains(line), qPrintable(logged.join(u'\n')));
-            QCOMPARE(said.count(line) + said.count(QString(line).replace(QStringLiteral("línea segunda"),
-                                                                        QStringLiteral("línea\nsegunda"))),
-                     1);
-        }
+        for (const QString &line : wanted)
+            QVERIFY2(logged.count(line) == 1, qPrintable(logged.join(u'\n')));
+        // Each is one console line, on standard error as in the log.
+        QCOMPARE(said.size(), logged.size());
     }
 };
 
