@@ -62,6 +62,30 @@ ComboBox {
         }
     }
 
+    // Material's menu draws its background through a layer with a shader effect (its shadow),
+    // which Qt Quick's software renderer cannot draw: on a PC without a usable GPU (a virtual
+    // machine, a remote desktop session, Wine) the menu had no background, only the first
+    // row's highlight. Plain rectangles draw the same with every renderer.
+    popup.background: Item {
+        objectName: "languageMenuBackground"
+        // The shadow: a darker rim below the menu.
+        Rectangle {
+            y: 2
+            width: parent.width
+            height: parent.height
+            radius: 2
+            color: Theme.shadow
+            opacity: 0.25
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 2
+            color: Theme.surface
+            border.width: 1
+            border.color: Theme.divider
+        }
+    }
+
     delegate: ItemDelegate {
         id: option
         required property string modelData

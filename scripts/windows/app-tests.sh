@@ -236,6 +236,8 @@ else
   fail no-adb "the start failure was not reported, or the program ended: $(tr -d '\r' <"$work/no-adb.console.txt" 2>/dev/null | tail -5)"
 fi
 "$wineserver" -k 2>/dev/null || true
+# Log-off while a completion is under way, with texts outside ASCII (its own script).
+"$here/session-end-test.sh" || failed+=(session-end)
 
 # 3. The setup program, installed silently into a fresh Wine prefix with a scratch HOME.
 rm -f "$build"/dellivorn-bench-*-win64.exe

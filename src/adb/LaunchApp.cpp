@@ -2,19 +2,23 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "LaunchApp.h"
 
-#include "ProbeParsing.h"
-
 #include "Console.h"
+#include "OnWorker.h"
+#include "ProbeParsing.h"
 #include "ProcessRunner.h"
 
+#include <QCoreApplication>
+#include <QCoroFuture>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
 
 const QString kPackageName = QStringLiteral("com.orbelquantex.dellivorn");
-const QString kWindowsApkPath = QStringLiteral("C:\\Users\\ornel\\Downloads\\dellivorn.apk");
-const QString kApkFileName = QStringLiteral("dellivorn.apk");
+// Where benches were first set up to keep the installation file.
+const QString kWindowsFixedFolder = QStringLiteral("C:\\Users\\ornel\\Downloads");
+const QString kApkNotFound = QStringLiteral("Installation failed: dellivorn.apk not found; looked in: ");
 const QString kStartComponent =
     QStringLiteral("com.orbelquantex.dellivorn/com.orbelquantex.dellivorn.ui.activity.StartTest");
 
@@ -37,13 +41,60 @@ constexpr launchapp::Platform kThisPlatform = launchapp::Platform::Windows;
 constexpr launchapp::Platform kThisPlatform = launchapp::Platform::Other;
 #endif
 
+// A folder written as the platform writes it: Windows' backslashes, no separator at the end
+// (but for a drive's root), no "." or ".." steps.
+QString platformFolder(launchapp::Platform platform, const QString &folder)
+{
+    if (platform != launchapp::Platform::Windows)
+        return QDir::cleanPath(folder);
+    QString clean = QDir::cleanPath(QString(folder).replace(u'\\', u'/'));
+    if (clean.size() == 2 && clean.at(1) == u':')
+        clean += u'/';
+    return clean.replace(u'/', u'\\');
+}
+
 } // namespace
 
-QString launchapp::companionApkPath(Platform platform, const QString &downloadFolder)
+QStringList launchapp::companionApkFolders(Platform platform, const QString &downloadFolder,
+                                           const QString &programFolder)
 {
+    QStringList candidates;
     if (platform == Platform::Windows)
-        return kWindowsApkPath;
-    return QDir(downloadFolder).filePath(kApkFileName);
+        candidates << kWindowsFixedFolder;
+    candidates << downloadFolder << programFolder;
+    // Windows' file names ignore case: the fixed folder is the user's own Downloads for that user.
+    const Qt::CaseSensitivity sameName = platform == Platform::Windows ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    QStringList folders;
+    for (const QString &candidate : std::as_const(candidates)) {
+        if (candidate.trimmed().isEmpty())
+            continue;
+        const QString folder = platformFolder(platform, candidate);
+        if (!folders.contains(folder, sameName))
+            folders << folder;
+    }
+    return folders;
+}
+
+QString launchapp::apkPathIn(Platform platform, const QString &folder)
+{
+    const QChar separator = platform == Platform::Windows ? u'\\' : u'/';
+    return folder + (folder.endsWith(separator) ? QString() : QString(separator)) + QLatin1String(kApkFileName);
+}
+
+QString launchapp::firstCompanionApk(Platform platform, const QStringList &folders,
+                                     const std::function<bool(const QString &)> &isFile)
+{
+    for (const QString &folder : folders) {
+        const QString path = apkPathIn(platform, folder);
+        if (isFile(path))
+            return path;
+    }
+    return QString();
+}
+
+QString launchapp::apkNotFoundResult(const QStringList &folders)
+{
+    return kApkNotFound + folders.join(QStringLiteral("; "));
 }
 
 QStringList launchapp::installArguments(const QString &serial, const QString &apkPath)
@@ -51,7 +102,7 @@ QStringList launchapp::installArguments(const QString &serial, const QString &ap
     return {QStringLiteral("-s"), serial, QStringLiteral("install"), apkPath};
 }
 
-QString launchapp::oneLineReason(const QString &text)
+QString launchapp::oneLineReason(const QString &text, qsizetype limit)
 {
     for (const QString &line : adb::splitLines(text)) {
         QString clean;
@@ -61,8 +112,8 @@ QString launchapp::oneLineReason(const QString &text)
         clean = clean.trimmed();
         if (clean.isEmpty())
             continue;
-        if (clean.size() > kReasonLength)
-            clean = clean.left(kReasonLength - 1) + QChar(0x2026);
+        if (clean.size() > limit)
+            clean = clean.left(limit - 1) + QChar(0x2026);
         return clean;
     }
     return QString();
@@ -72,6 +123,8 @@ launchapp::LaunchOutcome launchapp::outcomeOf(const QString &result)
 {
     static const QString installFailed = QStringLiteral("Installation failed: ");
     static const QString launchFailed = QStringLiteral("Launch failed: ");
+    if (result.startsWith(kApkNotFound))
+        return {Outcome::AppFileMissing, oneLineReason(result.mid(kApkNotFound.size()), kFoldersLength)};
     if (result.startsWith(installFailed))
         return {Outcome::InstallFailed, oneLineReason(result.mid(installFailed.size()))};
     if (result.startsWith(launchFailed))
@@ -95,8 +148,17 @@ QCoro::Task<QString> LaunchApp::launchApplication(QString serial)
         console::phoneLine(serial, QStringLiteral("App is already installed."));
     } else {
         console::phoneLine(serial, QStringLiteral("Installing app..."));
-        const QString apkPath = launchapp::companionApkPath(
-                kThisPlatform, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+        const QStringList folders = launchapp::companionApkFolders(
+                kThisPlatform, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+                QCoreApplication::applicationDirPath());
+        // A folder on a network share may keep the disk busy for a while: asked off the UI thread.
+        QFuture<QString> looking = onWorker([folders] {
+            return launchapp::firstCompanionApk(kThisPlatform, folders,
+                                                [](const QString &path) { return QFileInfo(path).isFile(); });
+        });
+        const QString apkPath = co_await looking;
+        if (apkPath.isEmpty())
+            co_return launchapp::apkNotFoundResult(folders);
         const adb::ProcessResult install =
                 co_await adb::runAdb(launchapp::installArguments(serial, apkPath), m_limits.install,
                                      m_limits.afterKill);

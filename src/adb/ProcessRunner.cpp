@@ -144,8 +144,11 @@ QCoro::Task<ProcessResult> runAdb(QStringList arguments, std::chrono::millisecon
     }
     if (process.exitStatus() == QProcess::NormalExit)
         result.exitCode = process.exitCode();
-    result.standardOutput = QString::fromLocal8Bit(process.readAllStandardOutput());
-    result.standardError = QString::fromLocal8Bit(process.readAllStandardError());
+    // adb writes what the phone answered as it came, UTF-8, and its own messages in UTF-8 as
+    // well, on Windows too; the ANSI code page of a Windows without a UTF-8 one would garble
+    // every character outside ASCII.
+    result.standardOutput = QString::fromUtf8(process.readAllStandardOutput());
+    result.standardError = QString::fromUtf8(process.readAllStandardError());
     co_return result;
 }
 

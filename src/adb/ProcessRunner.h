@@ -22,7 +22,7 @@ struct ProcessResult {
     int exitCode = 0;
     // The run was ended because it passed its limit (exitCode is then -1).
     bool timedOut = false;
-    QString standardOutput; // decoded with the system code page
+    QString standardOutput; // decoded as UTF-8
     QString standardError;
 };
 

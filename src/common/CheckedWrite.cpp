@@ -13,10 +13,8 @@
 
 namespace checkedwrite {
 
-namespace {
-
 // Qt has no checked sync of an open file (QSaveFile syncs, but ignores the outcome), so the
-// descriptor Qt hands out is synced here. Gives false with the system's error text.
+// descriptor Qt hands out is synced here.
 bool syncToDisk(QFileDevice &file, QString &error)
 {
     const int descriptor = file.handle();
@@ -37,8 +35,6 @@ bool syncToDisk(QFileDevice &file, QString &error)
     error = QStringLiteral("cannot sync to disk: ") + qt_error_string(errno);
     return false;
 }
-
-} // namespace
 
 QString replaceFile(const QString &path, QByteArrayView content)
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QFileDevice>
 #include <QString>
 
 // Replaces a file with new content so that the old content is lost only once the new one
@@ -19,5 +20,9 @@ namespace checkedwrite {
 // Gives "" when the file now holds content, otherwise the reason it was not written
 // (the system's error text; the caller adds the file's name). Blocking: call it on a worker.
 QString replaceFile(const QString &path, QByteArrayView content);
+
+// Syncs what was written to an open file to the disk (fsync; _commit, i.e. FlushFileBuffers,
+// on Windows). Gives false with the system's error text. Blocking.
+bool syncToDisk(QFileDevice &file, QString &error);
 
 } // namespace checkedwrite

@@ -87,6 +87,17 @@ void setSink(Sink sink)
     g_sink = sink;
 }
 
+bool flushLogFile(std::chrono::milliseconds wait)
+{
+    LogFile *log = nullptr;
+    {
+        // Not held while waiting: the log's writer may itself write a console line.
+        QMutexLocker lock(&g_mutex);
+        log = g_log;
+    }
+    return !log || log->flushToDisk(wait);
+}
+
 void attachLogFile(LogFile *log)
 {
     QMutexLocker lock(&g_mutex);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 
 // Every status and failure the bench reports goes to standard error as one line:
 // a fixed text followed by a detail, with nothing prepended.
@@ -17,5 +18,9 @@ void phoneLine(const QString &phoneId, const QString &text);
 // The sink is called on the thread that writes; pass nullptr to remove it.
 using Sink = void (*)(const QString &line);
 void setSink(Sink sink);
+
+// Has the log file, if one is attached, write and sync what waits (see LogFile::flushToDisk):
+// for the last words before the process goes. True when done in time or when there is no log.
+bool flushLogFile(std::chrono::milliseconds wait);
 
 } // namespace console

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "LogFile.h"
 
+#include "CheckedWrite.h"
 #include "Console.h"
 
 #include <QByteArray>
@@ -30,6 +31,9 @@ struct LogFile::Shared {
     // lines missing are then exactly those after the ones it took.
     qint64 droppedWhileFull = 0;
     bool busy = false;           // the writer holds lines it took
+    // Syncs asked for (flushToDisk) and done; each is done once the queue before it is written.
+    quint64 syncsWanted = 0;
+    quint64 syncsDone = 0;
     bool closing = false;
     bool ended = false;
 };
@@ -57,7 +61,8 @@ QByteArray stampedLine(const QString &line)
 class Writer {
 public:
     explicit Writer(const LogFile::Shared &shared)
-        : m_path(shared.path), m_olderPath(shared.olderPath), m_fileBytes(shared.limits.fileBytes)
+        : m_path(shared.path), m_olderPath(shared.olderPath), m_fileBytes(shared.limits.fileBytes),
+          m_rotationRetry(shared.limits.rotationRetry)
     {
     }
 
@@ -68,6 +73,15 @@ public:
     {
         writeLines(std::move(lines));
         m_lost += droppedAfter;
+    }
+
+    // What was written reaches the disk. A failure here is said as any other; the lines
+    // stay in the system's cache, which may still write them.
+    void sync()
+    {
+        QString error;
+        if (m_file.isOpen() && !checkedwrite::syncToDisk(m_file, error))
+            fail(error);
     }
 
     // The last lines may have been lost: that is noted at the end.
@@ -92,9 +106,16 @@ private:
         }
         size_t next = 0;
         while (next < lines.size()) {
-            if (m_size > 0 && m_size + lines[next].size() > m_fileBytes && !startNewFile()) {
-                lose(lines.size() - next, withNote && next == 0);
-                return;
+            // Past the bound with the older file not replaceable, the file grows on until the
+            // next try.
+            bool growing = false;
+            if (m_size > 0 && m_size + lines[next].size() > m_fileBytes) {
+                const Turn turn = rotationDue() ? startNewFile() : Turn::NotNow;
+                if (turn == Turn::Failed) {
+                    lose(lines.size() - next, withNote && next == 0);
+                    return;
+                }
+                growing = turn == Turn::NotNow;
             }
             // As many lines as the file takes before its bound, in one write.
             QByteArray chunk = std::exchange(m_brokenLine, false) ? QByteArray("\n") : QByteArray();
@@ -102,7 +123,7 @@ private:
             do {
                 chunk += lines[end];
                 ++end;
-            } while (end < lines.size() && m_size + chunk.size() + lines[end].size() <= m_fileBytes);
+            } while (end < lines.size() && (growing || m_size + chunk.size() + lines[end].size() <= m_fileBytes));
             if (!writeChunk(chunk)) {
                 lose(lines.size() - next, withNote && next == 0);
                 return;
@@ -137,31 +158,59 @@ private:
         return true;
     }
 
-    // The file becomes the older file, replacing the one before, and a new file starts.
-    bool startNewFile()
+    enum class Turn { Done, NotNow, Failed };
+
+    bool rotationDue() const
+    {
+        return !m_rotationFailing || std::chrono::steady_clock::now() >= m_nextRotation;
+    }
+
+    // The file becomes the older file, replacing the one before, and a new file starts. When
+    // the older file cannot be replaced (another program holds it open without letting it be
+    // deleted, as Windows' editors, virus scanners and file syncing do), the file is kept and
+    // written on past its bound (NotNow); only a file that cannot be written fails.
+    Turn startNewFile()
     {
         m_file.close();
-        QFile::remove(m_olderPath);
+        QFile older(m_olderPath);
+        if (older.exists() && !older.remove())
+            return notRotated(older.errorString());
         if (QFile::rename(m_path, m_olderPath))
-            return ensureOpen();
+            return rotated();
         // A program that holds the file open may not let it be renamed (Windows does not,
         // unless it shares it for deletion): its content goes to the older file by copy,
         // and the file is emptied in place.
-        QFile::remove(m_olderPath);
-        if (!QFile::copy(m_path, m_olderPath)) {
-            fail(QStringLiteral("cannot make the older file ") + QDir::toNativeSeparators(m_olderPath));
-            return false;
-        }
+        QFile current(m_path);
+        if (!current.copy(m_olderPath))
+            return notRotated(current.errorString());
         if (!ensureOpen())
-            return false;
+            return Turn::Failed;
         if (!m_file.resize(0)) {
             const QString error = m_file.errorString();
             m_file.close();
             fail(error);
-            return false;
+            return Turn::Failed;
         }
         m_size = 0;
-        return true;
+        return rotated();
+    }
+
+    Turn rotated()
+    {
+        m_rotationFailing = false;
+        return ensureOpen() ? Turn::Done : Turn::Failed;
+    }
+
+    // Said once until a turn succeeds; tried again after rotationRetry.
+    Turn notRotated(const QString &error)
+    {
+        m_nextRotation = std::chrono::steady_clock::now() + m_rotationRetry;
+        if (!m_rotationFailing) {
+            m_rotationFailing = true;
+            console::line(QStringLiteral("Log file not rotated, it grows past its bound meanwhile: ")
+                          + QDir::toNativeSeparators(m_olderPath) + QStringLiteral(": ") + error);
+        }
+        return ensureOpen() ? Turn::NotNow : Turn::Failed;
     }
 
     bool writeChunk(const QByteArray &chunk)
@@ -202,11 +251,14 @@ private:
     const QString m_path;
     const QString m_olderPath;
     const qint64 m_fileBytes;
+    const std::chrono::milliseconds m_rotationRetry;
     QFile m_file;
     qint64 m_size = 0;
     qint64 m_lost = 0;
     bool m_failing = false;
     bool m_brokenLine = false;
+    bool m_rotationFailing = false;
+    std::chrono::steady_clock::time_point m_nextRotation;
 };
 
 void runWriter(const std::shared_ptr<LogFile::Shared> &shared)
@@ -214,7 +266,20 @@ void runWriter(const std::shared_ptr<LogFile::Shared> &shared)
     Writer writer(*shared);
     std::unique_lock lock(shared->mutex);
     for (;;) {
-        shared->wake.wait(lock, [&] { return !shared->queue.empty() || shared->closing; });
+        shared->wake.wait(lock, [&] {
+            return !shared->queue.empty() || shared->closing || shared->syncsWanted > shared->syncsDone;
+        });
+        if (shared->queue.empty() && shared->syncsWanted > shared->syncsDone) {
+            const quint64 wanted = shared->syncsWanted;
+            shared->busy = true;
+            lock.unlock();
+            writer.sync();
+            lock.lock();
+            shared->busy = false;
+            shared->syncsDone = wanted;
+            shared->settled.notify_all();
+            continue;
+        }
         if (shared->queue.empty())
             break;
         std::vector<QByteArray> lines = std::exchange(shared->queue, {});
@@ -295,6 +360,14 @@ bool LogFile::flush(std::chrono::milliseconds wait)
     return m_shared->settled.wait_for(lock, wait, [this] {
         return m_shared->ended || (m_shared->queue.empty() && !m_shared->busy);
     });
+}
+
+bool LogFile::flushToDisk(std::chrono::milliseconds wait)
+{
+    std::unique_lock lock(m_shared->mutex);
+    const quint64 ticket = ++m_shared->syncsWanted;
+    m_shared->wake.notify_one();
+    return m_shared->settled.wait_for(lock, wait, [&] { return m_shared->ended || m_shared->syncsDone >= ticket; });
 }
 
 } // namespace console

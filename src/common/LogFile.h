@@ -22,8 +22,11 @@ namespace console {
 struct LogFileLimits {
     // A line that would take the file past this size first turns it into the older file
     // (its name with ".1", replacing the one before) and starts a new one; only a single
-    // line longer than this makes a file larger.
+    // line longer than this makes a file larger, or an older file that cannot be replaced
+    // (held open by another program): the file then grows on, and the turn is tried again at
+    // the first line past the bound once this much time has passed.
     qint64 fileBytes = 5 * 1024 * 1024;
+    std::chrono::milliseconds rotationRetry{std::chrono::minutes(1)};
     // Lines waiting for the disk; while this much waits, further lines are dropped
     // (a line longer than this is taken only when nothing else waits).
     qint64 queuedBytes = 1024 * 1024;
@@ -57,6 +60,11 @@ public:
     // Waits, at most `wait`, until no line waits any more (each written or dropped); true
     // when none does.
     bool flush(std::chrono::milliseconds wait);
+    // The same, then the file synced to the disk, so the lines survive the process being
+    // ended at once (Windows ends it right after its log-off message) and the system going
+    // down. True when every line queued before the call is written and synced in time (or
+    // the file could not be written: those lines are counted as missing).
+    bool flushToDisk(std::chrono::milliseconds wait);
 
     // What the writer thread shares with this (it outlives this when the disk holds it up).
     struct Shared;

@@ -88,6 +88,21 @@ Need needForState(const QString &state)
     return Need::NotReady;
 }
 
+Need needForLaunch(launchapp::Outcome outcome)
+{
+    switch (outcome) {
+    case launchapp::Outcome::Started:
+        return Need::None;
+    case launchapp::Outcome::InstallFailed:
+        return Need::InstallFailed;
+    case launchapp::Outcome::StartFailed:
+        return Need::StartFailed;
+    case launchapp::Outcome::AppFileMissing:
+        return Need::AppFileMissing;
+    }
+    return Need::None;
+}
+
 QString formatProgress(double progress)
 {
     QString text = QString::number(progress, 'f', QLocale::FloatingPointShortest);
@@ -196,6 +211,7 @@ QString DeviceCardState::needDetail() const
         return m_phoneState;
     case InstallFailed:
     case StartFailed:
+    case AppFileMissing:
         return m_launchReason;
     default:
         return QString();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "DeviceProperties.h"
+#include "LaunchApp.h"
 
 #include <QCoroTask>
 #include <QMetaObject>
@@ -32,8 +33,10 @@ QVariantMap cardTexts(const DeviceProperties &properties);
 // What a phone in this state of the device listing needs before it can run its tests:
 // "device" nothing, "unauthorized" the debugging key accepted on the phone, "offline" a new
 // connection, any other state (authorizing, recovery, ...) to become ready.
-enum class Need { None, AcceptDebugging, Reconnect, NotReady, InstallFailed, StartFailed };
+enum class Need { None, AcceptDebugging, Reconnect, NotReady, InstallFailed, StartFailed, AppFileMissing };
 Need needForState(const QString &state);
+// What a phone whose launch went so needs (None when it started).
+Need needForLaunch(launchapp::Outcome outcome);
 // A double printed with at least one decimal, shortest form otherwise: 0.35, 1.0, 1.05.
 QString formatProgress(double progress);
 // The figure under the bar: progress * 100 to the nearest whole number, then "/100".
@@ -69,6 +72,7 @@ public:
         NotReady = int(card::Need::NotReady),
         InstallFailed = int(card::Need::InstallFailed),
         StartFailed = int(card::Need::StartFailed),
+        AppFileMissing = int(card::Need::AppFileMissing),
     };
     Q_ENUM(Need)
 
@@ -102,7 +106,8 @@ public:
     QVariantMap texts() const { return card::cardTexts(m_properties); }
     QString progressLabel() const { return card::progressLabel(m_progress); }
     Need need() const;
-    // adb's reason for a failed launch, the state's name for NotReady, else "".
+    // adb's reason for a failed launch (the folders looked in when the app's file is missing),
+    // the state's name for NotReady, else "".
     QString needDetail() const;
 
 signals:

@@ -143,9 +143,7 @@ QCoro::Task<> PhoneSession::launchAndReport()
     if (!self || outcome.outcome == launchapp::Outcome::Started)
         co_return;
     if (DeviceCardState *shown = card())
-        shown->setLaunchProblem(outcome.outcome == launchapp::Outcome::InstallFailed ? card::Need::InstallFailed
-                                                                                      : card::Need::StartFailed,
-                                outcome.reason);
+        shown->setLaunchProblem(card::needForLaunch(outcome.outcome), outcome.reason);
 }
 
 // A phone's log stream may end while the phone stays ready (its log daemon restarted, a USB

@@ -39,6 +39,8 @@ public:
     virtual QString phoneNotReady() const = 0;
     virtual QString appNotInstalled() const = 0;
     virtual QString appNotStarted() const = 0;
+    // Followed by ": " and the folders looked in.
+    virtual QString appFileMissing() const = 0;
 };
 
 class AppLocalizationsEn final : public AppLocalizations {
@@ -61,6 +63,11 @@ public:
     QString phoneNotReady() const override { return QStringLiteral("The phone is not ready"); }
     QString appNotInstalled() const override { return QStringLiteral("The test app could not be installed"); }
     QString appNotStarted() const override { return QStringLiteral("The test app could not be started"); }
+    QString appFileMissing() const override
+    {
+        return QStringLiteral("The test app could not be installed: dellivorn.apk was not found on this PC. "
+                              "Looked in");
+    }
 };
 
 class AppLocalizationsEs final : public AppLocalizations {
@@ -89,6 +96,11 @@ public:
         return QStringLiteral("No se pudo instalar la aplicación de pruebas");
     }
     QString appNotStarted() const override { return QStringLiteral("No se pudo iniciar la aplicación de pruebas"); }
+    QString appFileMissing() const override
+    {
+        return QStringLiteral("No se pudo instalar la aplicación de pruebas: no se encontró dellivorn.apk en este "
+                              "PC. Se buscó en");
+    }
 };
 
 class UnsupportedLocaleError : public std::runtime_error {

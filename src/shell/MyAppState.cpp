@@ -50,6 +50,9 @@ QString MyAppState::cardNeed(int need, const QString &detail, const QString &) c
     case DeviceCardState::StartFailed:
         text = m_texts->appNotStarted();
         break;
+    case DeviceCardState::AppFileMissing:
+        text = m_texts->appFileMissing();
+        break;
     }
     return detail.isEmpty() ? text : text + QStringLiteral(": ") + detail;
 }

@@ -10,16 +10,50 @@
 
 #if defined(Q_OS_WIN)
 
-// The bench is a GUI program: it has no console, so console control events never reach it,
-// and Windows does not send the log-off and shut-down events to a program that has windows
-// anyway. Windows asks through the window instead. Closing it quits. At log-off or
-// shut-down Qt answers WM_QUERYENDSESSION with commitDataRequest (there is nothing to save,
-// and the end of the session is never refused) and on WM_ENDSESSION emits aboutToQuit
-// itself, where the clean stop hangs (ending the adb clients, reporting the records not
-// stored). Windows ends the process as soon as that message has been handled, so nothing of
-// the stop may wait for exec() to return. Attaching to the console of a parent instead would
-// make a Ctrl+C typed there for another program stop the bench too.
-void quitOnStopRequests() {}
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <qt_windows.h>
+
+namespace {
+
+// Sees every message Windows sends to the bench's windows before Qt handles it. At log-off
+// or shut-down Windows sends WM_QUERYENDSESSION (the session's end is never refused: there
+// is nothing to ask the operator) and then WM_ENDSESSION, after whose handling it ends the
+// process, wherever its threads are. Qt emits aboutToQuit on that message too, but the stop
+// must not depend on how: the sequence runs here, and Qt's own handling finds it done.
+class SessionEndFilter final : public QAbstractNativeEventFilter {
+public:
+    explicit SessionEndFilter(StopRequests requests) : m_requests(std::move(requests)) {}
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "windows_generic_MSG" && eventType != "windows_dispatcher_MSG")
+            return false;
+        const MSG *msg = static_cast<const MSG *>(message);
+        // (wParam FALSE: the session goes on after all.)
+        if (msg->message == WM_ENDSESSION && msg->wParam != FALSE && m_requests.endingNow) {
+            m_requests.endingNow((msg->lParam & ENDSESSION_LOGOFF)
+                                         ? QStringLiteral("Windows is logging off")
+                                         : QStringLiteral("Windows is shutting down"));
+        }
+        return false;
+    }
+
+private:
+    StopRequests m_requests;
+};
+
+} // namespace
+
+void quitOnStopRequests(StopRequests requests)
+{
+    // Lives as long as the application, which it is installed on.
+    static SessionEndFilter *s_filter = nullptr;
+    if (s_filter)
+        return;
+    s_filter = new SessionEndFilter(std::move(requests));
+    QCoreApplication::instance()->installNativeEventFilter(s_filter);
+}
 
 #elif defined(Q_OS_UNIX)
 
@@ -31,21 +65,21 @@ void quitOnStopRequests() {}
 #include <unistd.h>
 
 namespace {
-// A signal handler may only do async-signal-safe things: it writes one byte to this pair,
-// and the event loop sees the byte and quits.
+// A signal handler may only do async-signal-safe things: it writes the signal's number as
+// one byte to this pair, and the event loop sees the byte and quits.
 int g_signalPair[2] = {-1, -1};
 
-void onStopSignal(int)
+void onStopSignal(int signal)
 {
     // The interrupted code may be about to read errno, which write() can change.
     const int savedErrno = errno;
-    const char byte = 1;
+    const char byte = char(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_signalPair[0], &byte, 1);
     errno = savedErrno;
 }
 } // namespace
 
-void quitOnStopRequests()
+void quitOnStopRequests(StopRequests requests)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPair) != 0)
         return;
@@ -53,10 +87,12 @@ void quitOnStopRequests()
     ::fcntl(g_signalPair[0], F_SETFD, FD_CLOEXEC);
     ::fcntl(g_signalPair[1], F_SETFD, FD_CLOEXEC);
     auto *notifier = new QSocketNotifier(g_signalPair[1], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
-        char byte;
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, requests] {
+        char byte = 0;
         [[maybe_unused]] const ssize_t read = ::read(g_signalPair[1], &byte, 1);
         notifier->setEnabled(false);
+        if (requests.quitting)
+            requests.quitting(byte == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM"));
         QCoreApplication::quit();
     });
 
@@ -71,6 +107,6 @@ void quitOnStopRequests()
 
 #else
 
-void quitOnStopRequests() {}
+void quitOnStopRequests(StopRequests) {}
 
 #endif

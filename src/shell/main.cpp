@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
 // SPDX-License-Identifier: Apache-2.0
-#include "ChildProcesses.h"
+#include "BenchStop.h"
 #include "Console.h"
 #include "LogFile.h"
 #include "MyAppState.h"
-#include "PendingRecords.h"
 #include "ProcessEnd.h"
+#include "QtMessages.h"
 #include "SqlHelper.h"
 #include "StopSignals.h"
 
@@ -14,7 +14,6 @@
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
-#include <chrono>
 
 Q_IMPORT_QML_PLUGIN(DellivornPlugin)
 
@@ -25,6 +24,8 @@ int runBench(int argc, char *argv[])
     // Every console line is kept in the working folder too, from the first to those
     // written on the way out (the log goes last); on Windows it is the only record.
     console::LogFile logFile(QStringLiteral("dellivorn-bench.log"));
+    console::line(BenchStop::startLine());
+    BenchStop stop(logFile);
 
     // The database engine is ready before any page can open the record store; a
     // library that cannot be loaded stops start-up here.
@@ -37,19 +38,13 @@ int runBench(int argc, char *argv[])
 
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("dellivorn-bench"));
-    quitOnStopRequests();
-    // However the bench stops, no adb client of its own outlives it and none is destroyed
-    // while it runs; ending them takes milliseconds, the budget bounds a stuck one. Then no
-    // new count can arrive, and the completions already under way get about two seconds to
-    // store their records and write their results files; whatever is still not on disk is
-    // written to the console.
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
-        adb::childprocesses::endAll(std::chrono::seconds(1));
-        // The runs just ended resume their callers from the event loop, which has stopped:
-        // deliver those resumptions now, so no flow is left waiting on a process that is gone.
-        QCoreApplication::sendPostedEvents();
-        PendingRecords::instance().finishAtExit(PendingRecords::kExitWait);
-    });
+    // However the bench stops, it stops the same way (BenchStop): no adb client of its own
+    // outlives it, the completions under way get their time, and the log's last line is on disk.
+    quitOnStopRequests({[&stop](const QString &why) { stop.noteReason(why); },
+                        [&stop](const QString &why) { stop.run(why); }});
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app,
+                     [&stop] { stop.noteReason(QStringLiteral("the window was closed")); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&stop] { stop.run(); });
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
@@ -59,8 +54,10 @@ int runBench(int argc, char *argv[])
     // name the modules that "Bench" brings along) are found below the resource root.
     engine.addImportPath(QStringLiteral("qrc:/"));
     MyAppState::instance()->setEngine(&engine);
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app, [&stop] {
+        stop.noteReason(QStringLiteral("the window could not be made"));
+        QCoreApplication::exit(1);
+    }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/Dellivorn/Main.qml")));
     return app.exec();
 }
@@ -69,6 +66,8 @@ int runBench(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    // Before anything of Qt's runs: whatever Qt says from here on is a console line.
+    qtmessages::install();
     // The log is closed and every file written by the time the bench returns.
     return endProcess(runBench(argc, argv));
 }

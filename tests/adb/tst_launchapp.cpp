@@ -4,8 +4,11 @@
 #include "LaunchApp.h"
 #include "ProcessRunner.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,19 +31,42 @@ const QString kStart =
 const QString kCheckArgv = "[-s][" + kSerial + "][shell][pm][list][packages][com.orbelquantex.dellivorn]";
 const QString kStartArgv = "[-s][" + kSerial + "][shell][am][start][-n]"
                            "[com.orbelquantex.dellivorn/com.orbelquantex.dellivorn.ui.activity.StartTest]";
-const QString kWindowsApk = QStringLiteral("C:\\Users\\ornel\\Downloads\\dellivorn.apk");
+const QString kWindowsFixed = QStringLiteral("C:\\Users\\ornel\\Downloads");
 const QString kStarted =
     QStringLiteral("Starting: Intent { cmp=com.orbelquantex.dellivorn/.ui.activity.StartTest }\n");
 // The user's Downloads folder as the desktop names it (a home of the test's own whose
 // user-dirs.dirs renames it, with a blank), so the install command shows where the file is taken from.
 QTemporaryDir s_home;
 #ifdef Q_OS_WIN
-// Windows takes the file from its fixed path, whatever the Downloads folder is.
-QString downloadedApk() { return kWindowsApk; }
+// On Windows the user's Downloads is the known folder, whatever HOME says: the file goes beside
+// the test program (the last place looked in), unless a bench put it into the fixed folder.
+QString downloadedApk()
+{
+    const QString fixed = kWindowsFixed + QStringLiteral("\\dellivorn.apk");
+    return QFileInfo::exists(fixed) ? fixed
+                                    : QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + "/dellivorn.apk");
+}
 #else
 QString downloadedApk() { return s_home.filePath(QStringLiteral("My Downloads/dellivorn.apk")); }
 #endif
+// The folders looked in when no folder has the file.
+QStringList foldersLookedIn()
+{
+    return launchapp::companionApkFolders(
+#ifdef Q_OS_WIN
+            launchapp::Platform::Windows,
+#else
+            launchapp::Platform::Other,
+#endif
+            QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), QCoreApplication::applicationDirPath());
+}
 QString installCommand() { return QStringLiteral("install ") + downloadedApk(); }
+// An installation file where the bench looks for it (its content is only ever read by adb).
+bool placeApk()
+{
+    QFile apk(downloadedApk());
+    return apk.open(QIODevice::WriteOnly) && apk.write("PK\x03\x04") == 4;
+}
 QString installArgv() { return "[-s][" + kSerial + "][install][" + downloadedApk() + "]"; }
 } // namespace
 
@@ -48,11 +74,15 @@ class TestLaunchApp : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase() { QFile::remove(downloadedApk()); }
     void init() { testing::captureConsole(); }
     void cleanup() { console::setSink(nullptr); }
 
-    void apkPathPerPlatform_data();
-    void apkPathPerPlatform();
+    void apkFoldersPerPlatform_data();
+    void apkFoldersPerPlatform();
+    void firstFolderWithTheFile_data();
+    void firstFolderWithTheFile();
+    void noInstallationFileNoInstall();
     void launch_data();
     void launch();
     void outcome_data();
@@ -72,34 +102,128 @@ void TestLaunchApp::initTestCase()
     dirs.close();
     qputenv("HOME", s_home.path().toUtf8());
     qunsetenv("XDG_CONFIG_HOME");
+    QVERIFY(QDir(s_home.path()).mkpath(QStringLiteral("My Downloads")));
+    QVERIFY(placeApk());
 }
 
-void TestLaunchApp::apkPathPerPlatform_data()
+void TestLaunchApp::apkFoldersPerPlatform_data()
 {
     QTest::addColumn<launchapp::Platform>("platform");
     QTest::addColumn<QString>("downloadFolder");
-    QTest::addColumn<QStringList>("install");
+    QTest::addColumn<QString>("programFolder");
+    QTest::addColumn<QStringList>("folders");
 
     using launchapp::Platform;
-    const QStringList windows{"-s", kSerial, "install", kWindowsApk};
-    QTest::newRow("Windows: the fixed path") << Platform::Windows << "C:/Users/someone/Downloads" << windows;
-    QTest::newRow("Windows: whatever the folder") << Platform::Windows << "" << windows;
-    QTest::newRow("elsewhere: the Downloads folder")
-        << Platform::Other << "/home/bench/Downloads"
-        << QStringList{"-s", kSerial, "install", "/home/bench/Downloads/dellivorn.apk"};
-    QTest::newRow("elsewhere: a folder with a blank, one argument")
-        << Platform::Other << "/home/bench/Téléchargements du poste"
-        << QStringList{"-s", kSerial, "install", "/home/bench/Téléchargements du poste/dellivorn.apk"};
-    QTest::newRow("elsewhere: trailing slash") << Platform::Other << "/home/bench/Downloads/"
-                                               << QStringList{"-s", kSerial, "install", "/home/bench/Downloads/dellivorn.apk"};
+    const QString program = QStringLiteral("C:\\Program Files\\Dellivorn Bench\\bin");
+    QTest::newRow("Windows: fixed, the user's Downloads, the program's folder")
+        << Platform::Windows << "C:/Users/José/Downloads" << "C:/Program Files/Dellivorn Bench/bin"
+        << QStringList{kWindowsFixed, "C:\\Users\\José\\Downloads", program};
+    QTest::newRow("Windows: the fixed folder's own user, named once, whatever the case")
+        << Platform::Windows << "c:/users/ORNEL/Downloads/" << "C:/Program Files/Dellivorn Bench/bin"
+        << QStringList{kWindowsFixed, program};
+    QTest::newRow("Windows: Downloads moved to another drive")
+        << Platform::Windows << "D:\\Datos\\Descargas" << "C:/Program Files/Dellivorn Bench/bin"
+        << QStringList{kWindowsFixed, "D:\\Datos\\Descargas", program};
+    QTest::newRow("Windows: a drive's root keeps its backslash")
+        << Platform::Windows << "E:/" << "C:/Program Files/Dellivorn Bench/bin"
+        << QStringList{kWindowsFixed, "E:\\", program};
+    QTest::newRow("Windows: no Downloads known") << Platform::Windows << "" << "C:/Program Files/Dellivorn Bench/bin"
+                                                 << QStringList{kWindowsFixed, program};
+    QTest::newRow("elsewhere: Downloads, then the program's folder")
+        << Platform::Other << "/home/bench/Téléchargements du poste/" << "/usr/bin"
+        << QStringList{"/home/bench/Téléchargements du poste", "/usr/bin"};
+    QTest::newRow("elsewhere: no fixed folder, case counts")
+        << Platform::Other << "/home/bench/downloads" << "/home/bench/Downloads"
+        << QStringList{"/home/bench/downloads", "/home/bench/Downloads"};
+    QTest::newRow("elsewhere: the program in Downloads, named once")
+        << Platform::Other << "/home/bench/Downloads" << "/home/bench/Downloads/./"
+        << QStringList{"/home/bench/Downloads"};
 }
 
-void TestLaunchApp::apkPathPerPlatform()
+void TestLaunchApp::apkFoldersPerPlatform()
 {
     QFETCH(launchapp::Platform, platform);
     QFETCH(QString, downloadFolder);
+    QFETCH(QString, programFolder);
+    QFETCH(QStringList, folders);
+    QCOMPARE(launchapp::companionApkFolders(platform, downloadFolder, programFolder), folders);
+}
+
+void TestLaunchApp::firstFolderWithTheFile_data()
+{
+    QTest::addColumn<launchapp::Platform>("platform");
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<QStringList>("install");
+
+    using launchapp::Platform;
+    const QStringList windows{kWindowsFixed, "C:\\Users\\José\\Downloads", "C:\\Program Files\\Dellivorn Bench\\bin"};
+    const QString fixedApk = kWindowsFixed + "\\dellivorn.apk";
+    const QString userApk = "C:\\Users\\José\\Downloads\\dellivorn.apk";
+    const QString programApk = "C:\\Program Files\\Dellivorn Bench\\bin\\dellivorn.apk";
+    QTest::newRow("Windows: the fixed path first") << Platform::Windows << windows
+                                                   << QStringList{programApk, userApk, fixedApk} << fixedApk
+                                                   << QStringList{"-s", kSerial, "install", fixedApk};
+    QTest::newRow("Windows: then the user's Downloads") << Platform::Windows << windows
+                                                        << QStringList{programApk, userApk} << userApk
+                                                        << QStringList{"-s", kSerial, "install", userApk};
+    QTest::newRow("Windows: then beside the program") << Platform::Windows << windows << QStringList{programApk}
+                                                      << programApk << QStringList{"-s", kSerial, "install", programApk};
+    QTest::newRow("Windows: a drive's root") << Platform::Windows << QStringList{"E:\\"}
+                                             << QStringList{"E:\\dellivorn.apk"} << "E:\\dellivorn.apk"
+                                             << QStringList{"-s", kSerial, "install", "E:\\dellivorn.apk"};
+    QTest::newRow("Windows: none") << Platform::Windows << windows << QStringList{} << "" << QStringList{};
+    QTest::newRow("elsewhere: a folder with blanks, one argument")
+        << Platform::Other << QStringList{"/home/bench/Mis descargas", "/usr/bin"}
+        << QStringList{"/usr/bin/dellivorn.apk", "/home/bench/Mis descargas/dellivorn.apk"}
+        << "/home/bench/Mis descargas/dellivorn.apk"
+        << QStringList{"-s", kSerial, "install", "/home/bench/Mis descargas/dellivorn.apk"};
+}
+
+void TestLaunchApp::firstFolderWithTheFile()
+{
+    QFETCH(launchapp::Platform, platform);
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, files);
+    QFETCH(QString, found);
     QFETCH(QStringList, install);
-    QCOMPARE(launchapp::installArguments(kSerial, launchapp::companionApkPath(platform, downloadFolder)), install);
+    QStringList asked;
+    const QString path = launchapp::firstCompanionApk(platform, folders, [&](const QString &candidate) {
+        asked << candidate;
+        return files.contains(candidate);
+    });
+    QCOMPARE(path, found);
+    // Looked for in order, and no further than the first that has it.
+    QCOMPARE(asked.size(), found.isEmpty() ? folders.size() : asked.indexOf(found) + 1);
+    if (!found.isEmpty())
+        QCOMPARE(launchapp::installArguments(kSerial, path), install);
+    else
+        QCOMPARE(launchapp::apkNotFoundResult(folders),
+                 "Installation failed: dellivorn.apk not found; looked in: " + folders.join("; "));
+}
+
+// No folder has the file: adb install is not run, the result names every folder looked in, and
+// so does the card's reason.
+void TestLaunchApp::noInstallationFileNoInstall()
+{
+    QFile::remove(downloadedApk());
+    FakeAdb fake(true);
+    fake.answer(kSerial, kCheck, 0, QString());
+    fake.answer(kSerial, kStart, 0, kStarted);
+    LaunchApp launcher;
+    const QString result = runSync(launcher.launchApplication(kSerial));
+    const QStringList folders = foldersLookedIn();
+    QCOMPARE(result, "Installation failed: dellivorn.apk not found; looked in: " + folders.join("; "));
+    QCOMPARE(testing::consoleLines(), QStringList{"Installing app..."});
+    QCOMPARE(fake.argv(), QStringList{kCheckArgv});
+    const launchapp::LaunchOutcome outcome = launchapp::outcomeOf(result);
+    QCOMPARE(outcome.outcome, launchapp::Outcome::AppFileMissing);
+    QCOMPARE(outcome.reason, folders.join("; "));
+#ifndef Q_OS_WIN
+    QCOMPARE(folders.first(), s_home.filePath(QStringLiteral("My Downloads")));
+#endif
+    QVERIFY(placeApk());
 }
 
 void TestLaunchApp::launch_data()
@@ -176,6 +300,14 @@ void TestLaunchApp::outcome_data()
     QTest::newRow("no installation file")
             << "Installation failed: adb: failed to stat /home/op/Downloads/dellivorn.apk: No such file or directory\n"
             << int(Outcome::InstallFailed) << "adb: failed to stat /home/op/Downloads/dellivorn.apk: No such file or directory";
+    QTest::newRow("installation file not on the PC: the folders, whole")
+            << "Installation failed: dellivorn.apk not found; looked in: C:\\Users\\ornel\\Downloads; "
+               "C:\\Users\\José\\Downloads; C:\\Program Files\\Dellivorn Bench\\bin"
+            << int(Outcome::AppFileMissing)
+            << "C:\\Users\\ornel\\Downloads; C:\\Users\\José\\Downloads; C:\\Program Files\\Dellivorn Bench\\bin";
+    QTest::newRow("installation file not on the PC: long folders not cut at the reason's length")
+            << "Installation failed: dellivorn.apk not found; looked in: /" + QString(300, u'd')
+            << int(Outcome::AppFileMissing) << "/" + QString(300, u'd');
     QTest::newRow("reason after blank lines, \r\n")
             << "Installation failed: \r\n  \r\nPerforming Streamed Install\r\nadb: failed to install\r\n"
             << int(Outcome::InstallFailed) << "Performing Streamed Install";

@@ -252,6 +252,54 @@ private slots:
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 2);
     }
 
+    // An older file that cannot be replaced (here a folder with a file in it; on Windows a
+    // file held open without delete sharing, tests/windows) costs no line: the file grows past
+    // its bound, one console line says why, and the turn is tried again at the first line past
+    // the bound once the retry time has passed, not before.
+    void olderFileNotReplaceableLeavesTheLogGrowing_data()
+    {
+        QTest::addColumn<int>("retryMs");
+        QTest::addColumn<bool>("turnsOnceReleased");
+        QTest::newRow("tried again at the next line past the bound") << 0 << true;
+        QTest::newRow("not before its retry time") << 3600 * 1000 << false;
+    }
+
+    void olderFileNotReplaceableLeavesTheLogGrowing()
+    {
+        QFETCH(int, retryMs);
+        QFETCH(bool, turnsOnceReleased);
+        const QString olderPath = logPath() + QStringLiteral(".1");
+        QVERIFY(QDir().mkpath(olderPath + QStringLiteral("/in the way")));
+        console::LogFile::Limits small = limits(1000);
+        small.rotationRetry = std::chrono::milliseconds(retryMs);
+        const QString padding(20, u'x');
+        console::LogFile log(logPath(), small);
+        for (int i = 0; i < 40; ++i) {
+            console::line(QStringLiteral("line %1 ").arg(i, 2, 10, QLatin1Char('0')) + padding);
+            QVERIFY(log.flush(kFlushWait));
+        }
+        const QStringList said = testing::consoleLines();
+        const QString notTurned = QStringLiteral("Log file not rotated, it grows past its bound meanwhile: ")
+                                  + QDir::toNativeSeparators(olderPath) + QStringLiteral(": ");
+        QCOMPARE(said.size(), 41);
+        QCOMPARE(said.filter(notTurned).size(), 1);
+        QVERIFY2(said[17].startsWith(notTurned), qPrintable(said[17])); // at the 17th line of 60 bytes
+        QCOMPARE(fileTexts(logPath()), said);
+        QVERIFY(QFileInfo(logPath()).size() > 2000);
+
+        // Released: the next line past the bound turns the file, unless the retry time is ahead.
+        QVERIFY(QDir(olderPath).removeRecursively());
+        console::line(QStringLiteral("after the release"));
+        QVERIFY(log.flush(kFlushWait));
+        if (turnsOnceReleased) {
+            QCOMPARE(fileTexts(logPath()), QStringList{"after the release"});
+            QCOMPARE(fileTexts(olderPath), said);
+        } else {
+            QCOMPARE(fileTexts(logPath()), said + QStringList{"after the release"});
+            QVERIFY(!QFileInfo::exists(olderPath));
+        }
+    }
+
     // A disk that cannot take the lines: each console line still goes out at once, the
     // lines are dropped (never half a line in the file), one console line says so, and once
     // the disk can take them again the file goes on after a note of how many are missing.

@@ -647,6 +647,19 @@ void TestDeviceCard::viewDrawsCardState()
     MyAppState::instance()->setLocale(QStringLiteral("es"), QStringLiteral("ES"));
     QCOMPARE(textOf("needText"), QStringLiteral("No se pudo instalar la aplicación de pruebas: adb: <i>no</i> space"));
     MyAppState::instance()->setLocale(QStringLiteral("en"), QStringLiteral("US"));
+    // No installation file on the PC: the card names the folders looked in, in either language.
+    const QString folders = QStringLiteral("C:\\Users\\ornel\\Downloads; C:\\Users\\José\\Downloads; "
+                                           "C:\\Program Files\\Dellivorn Bench\\bin");
+    const launchapp::LaunchOutcome missing
+        = launchapp::outcomeOf(launchapp::apkNotFoundResult(folders.split(QStringLiteral("; "))));
+    state.setLaunchProblem(card::needForLaunch(missing.outcome), missing.reason);
+    QCOMPARE(state.need(), DeviceCardState::AppFileMissing);
+    QCOMPARE(textOf("needText"), QStringLiteral("The test app could not be installed: dellivorn.apk was not found on "
+                                                "this PC. Looked in: ") + folders);
+    MyAppState::instance()->setLocale(QStringLiteral("es"), QStringLiteral("ES"));
+    QCOMPARE(textOf("needText"), QStringLiteral("No se pudo instalar la aplicación de pruebas: no se encontró "
+                                                "dellivorn.apk en este PC. Se buscó en: ") + folders);
+    MyAppState::instance()->setLocale(QStringLiteral("en"), QStringLiteral("US"));
     state.setPhoneState(QStringLiteral("unauthorized"));
     QCOMPARE(textOf("needText"), QStringLiteral("Accept USB debugging on the phone"));
     state.setPhoneState(QStringLiteral("device"));

@@ -10,8 +10,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 
@@ -105,8 +105,17 @@ class TestHomePage : public QObject {
     Q_OBJECT
 
 private slots:
-    // Runs that complete store their records and results files here.
-    void initTestCase() { QVERIFY(m_workDir.isValid() && QDir::setCurrent(m_workDir.path())); }
+    // Runs that complete store their records and results files in a folder of the test's own,
+    // and a home of the test's own holds the Downloads folder the bench looks in for the
+    // companion app's file, which holds the file only when a case puts it there.
+    void initTestCase()
+    {
+        QVERIFY(m_workDir.isValid() && QDir::setCurrent(m_workDir.path()));
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        qunsetenv("XDG_CONFIG_HOME");
+        QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral("Downloads")));
+    }
     void init() { testing::captureConsole(); }
     void cleanup() { console::setSink(nullptr); }
 
@@ -649,21 +658,28 @@ private slots:
         QTest::addColumn<QString>("installed");  // the installed check's answer
         QTest::addColumn<int>("installExit");
         QTest::addColumn<int>("startExit");
+        QTest::addColumn<bool>("apkOnThePc");
         QTest::addColumn<int>("need");
         QTest::addColumn<QString>("detail");
         const QString none;
         const QString has = QStringLiteral("package:com.orbelquantex.dellivorn\n");
-        QTest::newRow("ready, launched") << "device" << has << 0 << 0 << int(DeviceCardState::None) << none;
+        QTest::newRow("ready, launched") << "device" << has << 0 << 0 << true << int(DeviceCardState::None) << none;
         QTest::newRow("debugging not accepted") << "unauthorized" << has << 0 << 0
-                                                << int(DeviceCardState::AcceptDebugging) << none;
-        QTest::newRow("offline") << "offline" << has << 0 << 0 << int(DeviceCardState::Reconnect) << none;
-        QTest::newRow("another state") << "recovery" << has << 0 << 0 << int(DeviceCardState::NotReady)
+                                                << true << int(DeviceCardState::AcceptDebugging) << none;
+        QTest::newRow("offline") << "offline" << has << 0 << 0 << true << int(DeviceCardState::Reconnect) << none;
+        QTest::newRow("another state") << "recovery" << has << 0 << 0 << true << int(DeviceCardState::NotReady)
                                        << "recovery";
         QTest::newRow("app could not be installed") << "device" << none << 1 << 0
-                                                    << int(DeviceCardState::InstallFailed)
+                                                    << true << int(DeviceCardState::InstallFailed)
                                                     << "adb: failed to stat dellivorn.apk: No such file or directory";
-        QTest::newRow("app could not be started") << "device" << has << 0 << 1 << int(DeviceCardState::StartFailed)
+        QTest::newRow("app could not be started") << "device" << has << 0 << 1 << true << int(DeviceCardState::StartFailed)
                                                   << "Error: Activity class does not exist.";
+        QTest::newRow("app's file not on the PC: not installed, the folders named")
+                << "device" << none << 0 << 0 << false << int(DeviceCardState::AppFileMissing)
+                << launchapp::companionApkFolders(launchapp::Platform::Other,
+                                                  QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+                                                  QCoreApplication::applicationDirPath())
+                           .join(QStringLiteral("; "));
     }
 
     void cardSaysWhatThePhoneNeeds()
@@ -672,14 +688,20 @@ private slots:
         QFETCH(QString, installed);
         QFETCH(int, installExit);
         QFETCH(int, startExit);
+        QFETCH(bool, apkOnThePc);
         QFETCH(int, need);
         QFETCH(QString, detail);
+        const QString apk = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
+                            + QStringLiteral("/dellivorn.apk");
+        QFile::remove(apk);
+        if (apkOnThePc) {
+            QFile file(apk);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
         Bench bench;
         bench.adb.clearAnswers();
         bench.adb.answer(QStringLiteral("*"), QStringLiteral("pm list packages com.orbelquantex.dellivorn"), 0, installed);
-        bench.adb.answer(QStringLiteral("*"), QStringLiteral("install ") + launchapp::companionApkPath(
-                launchapp::Platform::Other, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)),
-                         installExit, QString(),
+        bench.adb.answer(QStringLiteral("*"), QStringLiteral("install ") + apk, installExit, QString(),
                          QStringLiteral("adb: failed to stat dellivorn.apk: No such file or directory\n"));
         bench.adb.answer(QStringLiteral("*"),
                          QStringLiteral("am start -n com.orbelquantex.dellivorn/com.orbelquantex.dellivorn.ui.activity.StartTest"),
@@ -742,6 +764,7 @@ private slots:
 
 private:
     QTemporaryDir m_workDir;
+    QTemporaryDir m_home;
 };
 
 QTEST_MAIN(TestHomePage)

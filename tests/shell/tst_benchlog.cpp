@@ -144,6 +144,11 @@ private slots:
 
         const QStringList said = bench.lines();
         QVERIFY2(said.contains(QStringLiteral("Launching SER1")), qPrintable(said.join(u'\n')));
+        // Support's day: the version and the platform first, why it stopped last.
+        static const QRegularExpression started(
+                QStringLiteral(R"(^Dellivorn Bench \d+\.\d+(\.\d+)? started: .+ \(linux [^)]+\), \w+, Qt 6\.\d+\.\d+$)"));
+        QVERIFY2(started.match(said.first()).hasMatch(), qPrintable(said.first()));
+        QCOMPARE(said.last(), QStringLiteral("Dellivorn Bench stopped: SIGTERM"));
         // A line about the phone has its id before it in the file; the text is standard error's.
         const QStringList logged = logTexts(logPath);
         QVERIFY(logged.contains(QStringLiteral("[SER1] Launching SER1")));

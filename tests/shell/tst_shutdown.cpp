@@ -81,6 +81,10 @@ private slots:
         const QString errors = QString::fromUtf8(bench.readAllStandardError());
         QCOMPARE(bench.exitStatus(), QProcess::NormalExit);
         QCOMPARE(bench.exitCode(), 0);
+        // The stop line, last, says which signal it was.
+        QVERIFY2(errors.endsWith(QStringLiteral("\nDellivorn Bench stopped: ")
+                                 + QString::fromLatin1(signal == SIGINT ? "SIGINT" : "SIGTERM") + u'\n'),
+                 qPrintable(errors.right(300)));
         QVERIFY2(!errors.contains(QStringLiteral("Destroyed while process")), qPrintable(errors));
         for (const auto &[pid, arguments] : adb.processes())
             QVERIFY2(adbtest::processGone(pid), qPrintable(arguments + QStringLiteral(" still runs")));

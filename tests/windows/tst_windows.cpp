@@ -5,6 +5,10 @@
 // under Wine; Linux never builds it.
 #include "Console.h"
 #include "ConsoleCapture.h"
+#include "DeviceCardList.h"
+#include "DeviceCardState.h"
+#include "FakeAdb.h"
+#include "HomePageState.h"
 #include "LogCat.h"
 #include "LogFile.h"
 #include "RecordsTesting.h"
@@ -13,10 +17,14 @@
 #include "TestFiles.h"
 #include "Wait.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QDir>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <sqlite3.h>
 
@@ -88,8 +96,10 @@ private slots:
     void resultsFileNamesWithForbiddenCharacters();
     void unreadableDatabaseHeldOpenStaysUntilReleased();
     void logFileHeldOpenKeepsItsBound();
+    void olderLogFileHeldOpenLosesNoLine();
     void consoleLinesToAFileAreUtf8();
     void consoleLinesToAConsoleAreUtf16();
+    void nonAsciiFromAdbComesOutWhole();
 
 private:
     std::optional<QTemporaryDir> m_dir;
@@ -217,6 +227,50 @@ void TestWindows::logFileHeldOpenKeepsItsBound()
     QCOMPARE(kept, said.mid(said.size() - kept.size()));
 }
 
+// The older file held open without delete sharing (an editor, a virus scan, OneDrive syncing
+// the Documents folder) cannot be replaced: the log grows past its bound and loses no line,
+// one console line says why, and once the older file is released the next line past the bound
+// turns the file.
+void TestWindows::olderLogFileHeldOpenLosesNoLine()
+{
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("dellivorn-bench.log"));
+    const QString olderPath = path + QStringLiteral(".1");
+    QVERIFY(writeFile(olderPath, "2024-05-01 10:11:12.345 +02:00 the run before\n"));
+    console::LogFile::Limits limits;
+    limits.fileBytes = 1000;
+    limits.closingWait = std::chrono::seconds(30);
+    limits.rotationRetry = std::chrono::milliseconds(0);
+    console::LogFile log(path, limits);
+    HeldOpen editor(olderPath);
+    QVERIFY(editor.isOpen());
+    for (int i = 0; i < 40; ++i) {
+        console::line(QStringLiteral("held open %1 ").arg(i, 2, 10, QLatin1Char('0')) + QString(20, u'x'));
+        QVERIFY(log.flush(std::chrono::seconds(30)));
+    }
+    const QStringList said = consoleLines();
+    const QString notTurned = QStringLiteral("Log file not rotated, it grows past its bound meanwhile: ")
+                              + QDir::toNativeSeparators(olderPath) + QStringLiteral(": ");
+    QCOMPARE(said.size(), 41);
+    QCOMPARE(said.filter(notTurned).size(), 1);
+    const auto textsOf = [](const QString &file) {
+        QStringList texts;
+        const QByteArray content = readFile(file);
+        if (!content.endsWith('\n'))
+            return QStringList{QStringLiteral("<not whole lines>")};
+        for (const QByteArray &line : content.chopped(1).split('\n'))
+            texts << QString::fromUtf8(line).section(u' ', 3);
+        return texts;
+    };
+    QCOMPARE(textsOf(path), said);
+    QCOMPARE(textsOf(olderPath), QStringList{"the run before"});
+
+    editor.release();
+    console::line(QStringLiteral("after the release"));
+    QVERIFY(log.flush(std::chrono::seconds(30)));
+    QCOMPARE(textsOf(path), QStringList{"after the release"});
+    QCOMPARE(textsOf(olderPath), said);
+}
+
 // Redirected standard error (a file or a pipe) gets UTF-8, whatever the code page: a log
 // file keeps every character.
 void TestWindows::consoleLinesToAFileAreUtf8()
@@ -259,6 +313,80 @@ void TestWindows::consoleLinesToAConsoleAreUtf16()
     const QString row = consoleRow(screen, 0);
     CloseHandle(screen);
     QCOMPARE(row, text);
+}
+
+// adb writes UTF-8, whatever the ANSI code page: a phone whose model, maker and install
+// failure hold characters outside ASCII shows them whole on its card, and its record, its
+// results file's name and content keep them (the Windows fake adb answers as adb does).
+void TestWindows::nonAsciiFromAdbComesOutWhole()
+{
+    const QString tested = QStringLiteral("CAFÉ-01");
+    const QString failing = QStringLiteral("NIÑO-02");
+    const QString model = QStringLiteral("Motorola edge³");
+    const QString maker = QStringLiteral("Café Móviles");
+    const QString installError = QStringLiteral("Fallo: almacenamiento insuficiente en el teléfono (ñandú, 中文)");
+    adbtest::FakeAdb adb;
+    adb.write(QStringLiteral("devices.txt"),
+              ("List of devices attached\n" + tested + "\tdevice\n" + failing + "\tdevice\n\n").toUtf8());
+    adb.answer(QStringLiteral("*"), QStringLiteral("getprop ro.product.model"), 0, model + u'\n');
+    adb.answer(QStringLiteral("*"), QStringLiteral("getprop ro.product.manufacturer"), 0, maker + u'\n');
+    adb.answer(tested, QStringLiteral("pm list packages com.orbelquantex.dellivorn"), 0,
+               QStringLiteral("package:com.orbelquantex.dellivorn\n"));
+    adb.answer(QStringLiteral("*"),
+               QStringLiteral("am start -n com.orbelquantex.dellivorn/com.orbelquantex.dellivorn.ui.activity.StartTest"), 0,
+               QStringLiteral("Starting: Intent"));
+    // The second phone lacks the app; its file lies beside the program, where the bench looks last.
+    const QString apk = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/dellivorn.apk"));
+    QVERIFY(writeFile(apk, "PK"));
+    adb.answer(failing, QStringLiteral("install ") + apk, 1, QStringLiteral("Performing Streamed Install\n"),
+               installError + u'\n');
+    QByteArray log = "01-01 10:00:00.000  1  1 I Bench: dado_hojo\n";
+    QStringList checks;
+    for (int i = 0; i < 20; ++i) {
+        checks << QStringLiteral("cámara_ñ_%1").arg(i);
+        log += ("01-01 10:00:01.000  1  1 I Bench: 0472540764@dellivorn: {\"" + checks.last() + "\":1}\n").toUtf8();
+    }
+    adb.write(QStringLiteral("logcat/") + tested + QStringLiteral(".log"), log);
+
+    BenchTimings timings;
+    timings.restarts = TrackingBackoff(50, 400);
+    auto page = std::make_unique<HomePageState>(timings);
+    page->start();
+    // Generous: Windows processes start slowly under Wine on a loaded machine.
+    const int waitMs = 180000;
+    QTRY_VERIFY_WITH_TIMEOUT(page->devices()->cardFor(tested) && page->devices()->cardFor(failing), waitMs);
+    DeviceCardState *card = page->devices()->cardFor(tested);
+    QSignalSpy finished(card, &DeviceCardState::completionFinished);
+    QCOMPARE(card->texts().value(QStringLiteral("model")).toString(), model);
+    QCOMPARE(card->texts().value(QStringLiteral("manufacturer")).toString(), maker);
+    QCOMPARE(card->texts().value(QStringLiteral("title")).toString(), QStringLiteral("Café M Motoro"));
+    const DeviceCardState *refused = page->devices()->cardFor(failing);
+    QTRY_COMPARE_WITH_TIMEOUT(int(refused->need()), int(DeviceCardState::InstallFailed), waitMs);
+    QCOMPARE(refused->needDetail(), installError);
+    // (The console's sink gets the text as written, adb's line end included.)
+    QVERIFY(consoleLines().contains(QStringLiteral("Command result: Installation failed: ") + installError + u'\n'));
+
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, waitMs);
+    const QString resultsName = QStringLiteral("logcat_results_") + tested + QStringLiteral(".json");
+    QVERIFY2(QDir().entryList(QDir::Files).contains(resultsName), qPrintable(QDir().entryList(QDir::Files).join(u' ')));
+    QStringList stored;
+    for (const auto &item : nlohmann::ordered_json::parse(readFile(resultsName).toStdString()))
+        stored << QString::fromStdString(item.begin().key());
+    QCOMPARE(stored, checks);
+    const QList<DeviceRecord> records = testing::wait(SqlHelper::getItems());
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.first().value(QStringLiteral("model")).toString(), model);
+    QCOMPARE(records.first().value(QStringLiteral("manufacturer")).toString(), maker);
+    QFile::remove(apk);
+    // The phones' followers and the tracker end before their scenario folder goes (waited for
+    // so the folder can be removed, not checked: the stop is not what this tests).
+    adb.write(QStringLiteral("logcat.stop"), "");
+    page.reset();
+    [[maybe_unused]] const bool ended = QTest::qWaitFor([&] {
+        const auto processes = adb.processes();
+        return std::all_of(processes.cbegin(), processes.cend(),
+                           [](const auto &process) { return adbtest::processGone(process.first); });
+    }, 30000);
 }
 
 QTEST_GUILESS_MAIN(TestWindows)
