@@ -139,6 +139,10 @@ void DeviceCardState::start()
 
 void DeviceCardState::resetProgress()
 {
+    if (!m_runResults.empty()) {
+        m_runResults.clear();
+        emit runResultsChanged();
+    }
     if (m_progress == 0.0)
         return;
     m_progress = 0.0;
@@ -247,6 +251,10 @@ QCoro::Task<> DeviceCardState::runCompletion()
         m_properties.value(QStringLiteral("serialNumber"), QStringLiteral("")),
     };
     std::optional<PendingResults> results = LogCat::resultsToWrite(deviceId());
+    if (results && results->source && !results->source->empty()) {
+        m_runResults = *results->source;
+        emit runResultsChanged();
+    }
 
     // The record and the results file go together: what the disk cannot take now (a store
     // that cannot write, a full disk) is kept and written later, each failure said once,

@@ -641,11 +641,12 @@ void TestDeviceCard::viewDrawsCardState()
     QVERIFY(!shown("needRow"));
     state.setLaunchProblem(card::Need::InstallFailed, QStringLiteral("adb: <i>no</i> space"));
     QVERIFY(shown("needRow"));
-    QCOMPARE(textOf("needText"), QStringLiteral("The test app could not be installed: adb: <i>no</i> space"));
-    QCOMPARE(view->findChild<QObject *>(QStringLiteral("needText"))->property("textFormat").toInt(),
+    QCOMPARE(textOf("needText"), QStringLiteral("The test app could not be installed"));
+    QCOMPARE(textOf("needWords"), QStringLiteral("adb: <i>no</i> space"));
+    QCOMPARE(view->findChild<QObject *>(QStringLiteral("needWords"))->property("textFormat").toInt(),
              int(Qt::PlainText));
     MyAppState::instance()->setLocale(QStringLiteral("es"), QStringLiteral("ES"));
-    QCOMPARE(textOf("needText"), QStringLiteral("No se pudo instalar la aplicación de pruebas: adb: <i>no</i> space"));
+    QCOMPARE(textOf("needText"), QStringLiteral("No se pudo instalar la aplicación de pruebas"));
     MyAppState::instance()->setLocale(QStringLiteral("en"), QStringLiteral("US"));
     state.setPhoneState(QStringLiteral("unauthorized"));
     QCOMPARE(textOf("needText"), QStringLiteral("Accept USB debugging on the phone"));
