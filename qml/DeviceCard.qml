@@ -345,19 +345,22 @@ Item {
                 }
 
                 // The run's outcome at a glance: all passed, or which checks failed (as many
-                // names as the line holds, then how many more).
+                // names as two lines hold, then how many more).
                 Text {
                     id: outcomeText
                     objectName: "runOutcome"
-                    readonly property var outcome: RunOutcome.line(card.runSummary, AppState.languageCode, font, width)
+                    readonly property var outcome: RunOutcome.line(card.runSummary, AppState.languageCode, font,
+                                                                   width, maximumLineCount)
                     Layout.fillWidth: true
                     visible: card.complete && card.need === DeviceCardState.None && outcome.kind !== ""
                     text: outcome.text
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
                     elide: Text.ElideRight
                     font.family: Theme.fontFamily
-                    font.pixelSize: Theme.smallBodySize + 1
+                    font.pixelSize: Theme.smallBodySize
                     font.bold: true
                     color: outcome.color
                 }

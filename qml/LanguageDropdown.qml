@@ -35,6 +35,7 @@ ComboBox {
     onActivated: index => choose(index)
 
     // Its globe says what it is only to those who know the sign.
+    hoverEnabled: true
     Accessible.name: AppState.chooseLanguage
     ToolTip.text: AppState.chooseLanguage
     ToolTip.visible: hovered && !popup.visible

@@ -42,6 +42,7 @@ Page {
                 }
                 onClicked: AppState.toggleTheme()
                 // An icon alone: its name for a pointer that rests on it and for a screen reader.
+                hoverEnabled: true
                 Accessible.name: AppState.switchTheme
                 ToolTip.text: AppState.switchTheme
                 ToolTip.visible: hovered

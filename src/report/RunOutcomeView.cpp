@@ -21,12 +21,16 @@ QVariantMap RunOutcomeView::summary(const QVariant &results)
 }
 
 QVariantMap RunOutcomeView::line(const QVariantMap &summary, const QString &languageCode, const QFont &font,
-                                 qreal width)
+                                 qreal width, int lines)
 {
     const report::RunSummary run{summary.value(kChecks).toInt(), summary.value(kFailed).toStringList()};
     const QFontMetricsF metrics(font);
     const report::OutcomeLine line = report::outcomeLine(run, languageCode, [&](const QString &text) {
-        return std::ceil(metrics.horizontalAdvance(text)) <= width;
+        if (lines <= 1)
+            return std::ceil(metrics.horizontalAdvance(text)) <= width;
+        // Broken as the page's Text breaks it (Text.WordWrap); a word wider than the line does not fit.
+        const QRectF box = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text);
+        return std::ceil(box.width()) <= width && box.height() < (lines + 0.5) * metrics.lineSpacing();
     });
     QString kind;
     if (line.kind == report::OutcomeKind::AllPassed)

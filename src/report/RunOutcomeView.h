@@ -21,8 +21,9 @@ public:
     // The run's summary, {checks, failed}: from a HardwareCheckList, or a list of objects
     // given from QML.
     Q_INVOKABLE static QVariantMap summary(const QVariant &results);
-    // The line for a summary, one line of `width` in `font`: {kind ("" for none, "passed",
-    // "failed"), text, color}. The language is an argument so a binding follows the selector.
+    // The line for a summary, in at most `lines` lines of `width` in `font` (broken at word
+    // boundaries): {kind ("" for none, "passed", "failed"), text, color}. The language is an
+    // argument so a binding follows the selector.
     Q_INVOKABLE static QVariantMap line(const QVariantMap &summary, const QString &languageCode, const QFont &font,
-                                        qreal width);
+                                        qreal width, int lines = 1);
 };

@@ -33,6 +33,24 @@ Item {
             return null
         }
 
+        // The card of a device, once the grid has made it.
+        function cardOf(item, id) {
+            if (item.cardState !== undefined && item.cardState && item.cardState.deviceId === id)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = cardOf(item.children[i], id)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function outcomeOf(page, id) {
+            let card = null
+            tryVerify(() => (card = cardOf(page, id)) !== null)
+            return findNamed(card, "runOutcome")
+        }
+
         Component {
             id: stackComponent
             StackView {
@@ -371,7 +389,7 @@ Item {
             AppState.setLocale(data.language, data.country)
             const page = makePage(1000)
             HomePageTesting.showDevices(page.homeState, [{ id: "QML-OUTCOME", model: "Pixel" }])
-            const outcome = findNamed(page, "runOutcome")
+            const outcome = outcomeOf(page, "QML-OUTCOME")
             verify(outcome)
             verify(!outcome.visible)
             HomePageTesting.completeRun(page.homeState, "QML-OUTCOME", data.results)
@@ -385,14 +403,16 @@ Item {
         // Many failures: the names that fit the card's line, then how many more.
         function test_outcomeNamesAsManyAsFit() {
             RecordStoreTesting.useFreshWorkingDirectory()
-            const page = makePage(700)
+            const page = makePage(1000)
             HomePageTesting.showDevices(page.homeState, [{ id: "QML-MANY", model: "Pixel" }])
             const results = []
             for (let i = 0; i < 12; ++i)
                 results.push({ ["Check number " + i]: 0 })
+            const outcome = outcomeOf(page, "QML-MANY")
             HomePageTesting.completeRun(page.homeState, "QML-MANY", JSON.stringify(results))
-            const outcome = findNamed(page, "runOutcome")
             tryVerify(() => outcome.visible)
+            // Two lines at most, each within the card.
+            verify(outcome.lineCount <= 2, outcome.lineCount)
             const match = /^12 checks failed: (.*) \+ (\d+) more$/.exec(outcome.text)
             verify(match, outcome.text)
             const names = match[1].split(", ")

@@ -38,6 +38,18 @@ Item {
             return null
         }
 
+        // The card of a device in the grid.
+        function cardOf(item, id) {
+            if (item.cardState !== undefined && item.cardState && item.cardState.deviceId === id)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = cardOf(item.children[i], id)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
         function isText(item) {
             return item.truncated !== undefined && typeof item.text === "string" && item.contentWidth !== undefined
         }
@@ -162,10 +174,10 @@ Item {
             HomePageTesting.setPhoneState(home.homeState, "28021FDH2000", "device")
             HomePageTesting.completeRun(home.homeState, "28021FDH2000",
                 '[{"Speaker":0},{"Earpiece":0},{"Fingerprint sensor":0},{"Proximity sensor":0},{"Camera":1}]')
-            tryVerify(() => findNamed(home, "runOutcome").visible)
-            verify(findNamed(home, "runOutcome").text.startsWith(data.language === "es" ? "4 comprobaciones fallidas: Speaker"
-                                                                                      : "4 checks failed: Speaker"),
-                   findNamed(home, "runOutcome").text)
+            const outcome = findNamed(cardOf(home, "28021FDH2000"), "runOutcome")
+            tryVerify(() => outcome.visible)
+            verify(outcome.text.startsWith(data.language === "es" ? "4 comprobaciones fallidas: Speaker"
+                                                                  : "4 checks failed: Speaker"), outcome.text)
             checkPage(home, window, "device grid, outcome and what to do")
 
             mouseClick(findNamed(home, "navItem"))

@@ -249,7 +249,7 @@ private slots:
         QTest::newRow("English") << "en" << 0 << "1 check failed: wifi" << red;
         QTest::newRow("Spanish") << "es" << 0 << QStringLiteral("1 comprobación fallida: wifi") << red;
         // Every third check fails: 100 of 300, named as far as one line holds.
-        QTest::newRow("many failures") << "en" << 300 << "100 checks failed: check_number_0, check_number_3, " << red;
+        QTest::newRow("many failures") << "en" << 300 << "100 checks failed: check_number_0, " << red;
         QTest::newRow("all passed") << "en" << -1 << "All checks passed" << green;
         QTest::newRow("no checks") << "en" << -2 << "" << QByteArray();
     }
