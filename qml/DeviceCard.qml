@@ -349,8 +349,10 @@ Item {
                 Text {
                     id: outcomeText
                     objectName: "runOutcome"
+                    // (The column's width, which the text's own size does not move: its own
+                    // width would follow the text it decides.)
                     readonly property var outcome: RunOutcome.line(card.runSummary, AppState.languageCode, font,
-                                                                   width, maximumLineCount)
+                                                                   content.width, maximumLineCount)
                     Layout.fillWidth: true
                     visible: card.complete && card.need === DeviceCardState.None && outcome.kind !== ""
                     text: outcome.text

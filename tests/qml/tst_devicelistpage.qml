@@ -113,11 +113,19 @@ Item {
             const bin = findNamed(rowsOf(findNamed(page, "deviceTable"))[0], "deleteButton")
             compare(bin.Accessible.name, data.name)
             compare(bin.ToolTip.text, data.name)
+            AppState.setLocale("en", "US")
+        }
+
+        // (Driven by synthetic pointer moves.)
+        function test_binTooltipOnHover() {
+            tryCompare(testCase, "rowCount", 3, 5000, "rows built")
+            const bin = findNamed(rowsOf(findNamed(page, "deviceTable"))[0], "deleteButton")
             waitForRendering(page)
+            verify(!bin.ToolTip.visible)
             mouseMove(bin, bin.width / 2, bin.height / 2)
             tryVerify(() => bin.ToolTip.visible, 3000)
             mouseMove(page, 5, page.height - 5)
-            AppState.setLocale("en", "US")
+            tryVerify(() => !bin.ToolTip.visible, 3000)
         }
 
         // Each column heading starts where its column's cells start, at any width.

@@ -358,6 +358,13 @@ Item {
             compare(themeButton.ToolTip.text, data.theme)
             compare(dropdown.Accessible.name, data.language_)
             compare(dropdown.ToolTip.text, data.language_)
+        }
+
+        // (Driven by synthetic pointer moves.)
+        function test_iconButtonTooltipsOnHover() {
+            const page = makePage(1000)
+            const themeButton = findNamed(page.header, "themeButton")
+            const dropdown = findNamed(page.header, "languageDropdown")
             waitForRendering(page)
             verify(!themeButton.ToolTip.visible)
             mouseMove(themeButton, themeButton.width / 2, themeButton.height / 2)
