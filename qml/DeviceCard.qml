@@ -20,6 +20,11 @@ Item {
     readonly property int need: cardState ? cardState.need : DeviceCardState.None
     readonly property string needText: cardState
         ? AppState.cardNeed(cardState.need, cardState.needDetail, AppState.languageCode) : ""
+    // adb's own words under a failed install's or start's sentence.
+    readonly property string needWords: cardState
+        ? AppState.cardNeedWords(cardState.need, cardState.needDetail, AppState.languageCode) : ""
+    // The completed run's checks, counted once per run: how many, and which failed.
+    readonly property var runSummary: RunOutcome.summary(cardState ? cardState.runResults : [])
 
     readonly property color passColour: "#4CAF50"
     readonly property color trackColour: "#E0E0E0"
@@ -288,15 +293,33 @@ Item {
                         text: "warning"
                         color: card.needColour
                     }
-                    Text {
-                        objectName: "needText"
+                    ColumnLayout {
                         Layout.fillWidth: true
-                        text: card.needText
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font.family: Theme.fontFamily
-                        font.pixelSize: Theme.smallBodySize
-                        color: Theme.onSurface
+                        spacing: 4
+
+                        Text {
+                            objectName: "needText"
+                            Layout.fillWidth: true
+                            text: card.needText
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.smallBodySize
+                            color: Theme.onSurface
+                        }
+                        Text {
+                            objectName: "needWords"
+                            Layout.fillWidth: true
+                            visible: text.length > 0
+                            text: card.needWords
+                            textFormat: Text.PlainText
+                            // A path or a package name has no blanks to break at.
+                            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 11
+                            color: Theme.onSurface
+                            opacity: 0.7
+                        }
                     }
                 }
 
@@ -319,6 +342,29 @@ Item {
                         font.pixelSize: Theme.mediumBodySize
                         color: card.passColour
                     }
+                }
+
+                // The run's outcome at a glance: all passed, or which checks failed (as many
+                // names as two lines hold, then how many more).
+                Text {
+                    id: outcomeText
+                    objectName: "runOutcome"
+                    // (The column's width, which the text's own size does not move: its own
+                    // width would follow the text it decides.)
+                    readonly property var outcome: RunOutcome.line(card.runSummary, AppState.languageCode, font,
+                                                                   content.width, maximumLineCount)
+                    Layout.fillWidth: true
+                    visible: card.complete && card.need === DeviceCardState.None && outcome.kind !== ""
+                    text: outcome.text
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.smallBodySize
+                    font.bold: true
+                    color: outcome.color
                 }
             }
         }

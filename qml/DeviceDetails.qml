@@ -253,6 +253,7 @@ Page {
             sourceComponent: {
                 switch (modelData.kind) {
                 case "title": return titleItem
+                case "outcome": return outcomeItem
                 case "heading": return headingItem
                 case "line": return lineItem
                 case "button": return buttonItem
@@ -278,6 +279,28 @@ Page {
             font.pixelSize: Theme.textSize(entry.textStyle)
             font.bold: Theme.textBold(entry.textStyle)
             color: Theme.roleColor(entry.colorRole)
+        }
+    }
+
+    // The run's outcome at a glance, in the report's status colours: all passed, or which
+    // checks failed (as many names as the line holds, then how many more).
+    Component {
+        id: outcomeItem
+        Text {
+            objectName: "runOutcome"
+            readonly property var entry: parent ? parent.entry : ({}) // qmllint disable type
+            readonly property var outcome: RunOutcome.line(entry, AppState.languageCode, font, width)
+            // (Its text follows its width: no width of its own while its list lets it go.)
+            width: parent ? parent.width : 0
+            topPadding: 8
+            text: outcome.text
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.mediumBodySize
+            font.bold: true
+            color: outcome.color
         }
     }
 

@@ -261,6 +261,11 @@ Page {
                             anchors.verticalCenter: parent.verticalCenter
                             contentItem: MaterialIcon { name: "delete"; color: Theme.onSurface }
                             onClicked: confirmDeletion.ask(row.recordId)
+                            hoverEnabled: true
+                            Accessible.name: AppState.deleteRecord
+                            ToolTip.text: AppState.deleteRecord
+                            ToolTip.visible: hovered
+                            ToolTip.delay: 500
                         }
                     }
                 }

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: Apache-2.0
 import QtQuick
 import QtQuick.Controls
+import Bench
 
 // Switches the interface between English and Spanish. It keeps no choice of its own: it
 // always reads "Select Language".
@@ -32,6 +33,13 @@ ComboBox {
     implicitWidth: 180
 
     onActivated: index => choose(index)
+
+    // Its globe says what it is only to those who know the sign.
+    hoverEnabled: true
+    Accessible.name: AppState.chooseLanguage
+    ToolTip.text: AppState.chooseLanguage
+    ToolTip.visible: hovered && !popup.visible
+    ToolTip.delay: 500
 
     contentItem: Text {
         leftPadding: 8

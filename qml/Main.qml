@@ -8,14 +8,20 @@ import Bench
 // The application root: one window with a stack of pages, the home page at the bottom.
 ApplicationWindow {
     id: window
-    width: 1280
-    height: 800
+    // 1280 x 800, or as much of a smaller screen as it has room for (taskbar excluded),
+    // centred on it; once the window manager has framed the window it is placed again with
+    // its frame (WindowPlacement).
+    x: WindowPlacement.initialGeometry.x
+    y: WindowPlacement.initialGeometry.y
+    width: WindowPlacement.initialGeometry.width
+    height: WindowPlacement.initialGeometry.height
     // The smallest size at which no text of the home page (three card columns' worth of
     // panel and app bar), the list page (its app bar, four summary cards and the row
-    // actions) or the report page is cut.
-    minimumWidth: 960
-    minimumHeight: 600
+    // actions) or the report page is cut: 960 x 600, or the screen's room where it is smaller.
+    minimumWidth: WindowPlacement.minimumSize.width
+    minimumHeight: WindowPlacement.minimumSize.height
     visible: true
+    Component.onCompleted: WindowPlacement.keepOnScreen(window)
     title: "Dellivorn Bench"
 
     Material.theme: AppState.isDarkMode ? Material.Dark : Material.Light

@@ -41,6 +41,12 @@ Page {
                     color: Theme.appBarIcon
                 }
                 onClicked: AppState.toggleTheme()
+                // An icon alone: its name for a pointer that rests on it and for a screen reader.
+                hoverEnabled: true
+                Accessible.name: AppState.switchTheme
+                ToolTip.text: AppState.switchTheme
+                ToolTip.visible: hovered
+                ToolTip.delay: 500
             }
             LanguageDropdown {
                 objectName: "languageDropdown"

@@ -25,6 +25,7 @@ Item {
     readonly property color primary: blend(AppThemes.lightMode.primary, AppThemes.darkMode.primary)
     readonly property alias onPrimary: textRoles.onPrimaryRole
     readonly property color secondary: blend(AppThemes.lightMode.secondary, AppThemes.darkMode.secondary)
+    readonly property color error: blend(AppThemes.lightMode.error, AppThemes.darkMode.error)
     readonly property color surface: blend(AppThemes.lightMode.surface, AppThemes.darkMode.surface)
     readonly property alias onSurface: textRoles.onSurfaceRole
     readonly property color background: blend(AppThemes.lightMode.background, AppThemes.darkMode.background)
@@ -63,6 +64,7 @@ Item {
         case "primary": return primary
         case "onPrimary": return onPrimary
         case "secondary": return secondary
+        case "error": return error
         case "surface": return surface
         case "onSurface": return onSurface
         case "background": return background

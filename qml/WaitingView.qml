@@ -4,7 +4,9 @@ import QtQuick
 import Bench
 
 // Shown while no phone is connected: three arcs turning on a circle and the waiting message;
-// below it, while adb cannot be started, what the operator has to do about it.
+// while adb cannot be started, a warning sign stands in place of the arcs (nothing is being
+// waited for until adb runs) and below the message, in the theme's error colour, what the
+// operator has to do about it.
 Column {
     id: view
     spacing: 20
@@ -20,6 +22,7 @@ Column {
         width: 60
         height: 60
         anchors.horizontalCenter: parent.horizontalCenter
+        visible: !view.adbMissing
 
         Canvas {
             id: arcs
@@ -51,9 +54,20 @@ Column {
         Timer {
             interval: 1000 / 15
             repeat: true
-            running: view.visible
+            running: view.visible && spinner.visible
             onTriggered: spinner.rotation = (spinner.rotation + 24) % 360
         }
+    }
+
+    MaterialIcon {
+        objectName: "adbMissingIcon"
+        width: 60
+        height: 60
+        anchors.horizontalCenter: parent.horizontalCenter
+        visible: view.adbMissing
+        name: "warning"
+        size: 56
+        color: Theme.error
     }
 
     Text {
@@ -78,6 +92,6 @@ Column {
         font.family: Theme.fontFamily
         font.pixelSize: 14
         font.bold: true
-        color: Theme.onBackground
+        color: Theme.error
     }
 }

@@ -77,8 +77,9 @@ declare -A not_under_wine=(
   # Pages: the card's hover zoom is driven by synthetic mouse moves, which the windows platform
   # under Wine undoes at once (Wine reports the X pointer, outside the window, as the mouse
   # leaving); the 960 x 600 text check measures Wine's stand-in fonts, not Windows' own, in
-  # which two check chips of the report page come out wider than on Windows or Linux.
-  [tst_qml]="CardF::test_colour_and_hover_zoom Window::test_minimumSize"
+  # which two check chips of the report page come out wider than on Windows or Linux. The
+  # icon buttons' tooltips are shown by hover, driven the same way.
+  [tst_qml]="CardF::test_colour_and_hover_zoom Window::test_minimumSize HomePage::test_iconButtonTooltipsOnHover DeviceListPage::test_binTooltipOnHover"
 )
 functions_except() { # program excluded...
   local program=$1

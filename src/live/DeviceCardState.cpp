@@ -155,6 +155,10 @@ void DeviceCardState::start()
 
 void DeviceCardState::resetProgress()
 {
+    if (!m_runResults.empty()) {
+        m_runResults.clear();
+        emit runResultsChanged();
+    }
     if (m_progress == 0.0)
         return;
     m_progress = 0.0;
@@ -267,6 +271,10 @@ QCoro::Task<> DeviceCardState::runCompletion()
     const std::shared_ptr<const TestResultList> reported = results ? results->source : nullptr;
     const QString model = record.model;
     const QString imei = record.iemi;
+    if (reported && !reported->empty()) {
+        m_runResults = *reported;
+        emit runResultsChanged();
+    }
 
     // The record and the results file go together: what the disk cannot take now (a store
     // that cannot write, a full disk) is kept and written later, each failure said once,

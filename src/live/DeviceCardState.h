@@ -3,12 +3,14 @@
 #pragma once
 
 #include "DeviceProperties.h"
+#include "HardwareCheck.h"
 #include "LaunchApp.h"
 
 #include <QCoroTask>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QVariant>
 #include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
 
@@ -61,6 +63,9 @@ class DeviceCardState : public QObject {
     Q_PROPERTY(bool complete READ complete NOTIFY progressChanged)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY propertiesChanged)
     Q_PROPERTY(QString progressLabel READ progressLabel NOTIFY progressChanged)
+    // The results of the run once complete (a HardwareCheckList, the collector's list as the
+    // run completed); an empty list before. The page reads its outcome from them.
+    Q_PROPERTY(QVariant runResults READ runResults NOTIFY runResultsChanged)
 
 public:
     // What keeps the card from counting a run, for the card to say instead of a bar that does
@@ -106,6 +111,7 @@ public:
     QVariantMap texts() const { return card::cardTexts(m_properties); }
     QString progressLabel() const { return card::progressLabel(m_progress); }
     Need need() const;
+    QVariant runResults() const { return QVariant::fromValue(m_runResults); }
     // adb's reason for a failed launch (the folders looked in when the app's file is missing),
     // the state's name for NotReady, else "".
     QString needDetail() const;
@@ -114,6 +120,7 @@ signals:
     void propertiesChanged();
     void progressChanged();
     void needChanged();
+    void runResultsChanged();
     // The completion steps have run (record stored or kept for later, results file written or failed).
     void completionFinished();
 
@@ -135,4 +142,5 @@ private:
     bool m_following = false;
     bool m_disposed = false;
     bool m_completionStarted = false;
+    HardwareCheckList m_runResults;
 };

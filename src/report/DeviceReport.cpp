@@ -188,6 +188,14 @@ void DeviceReport::rebuild()
              QStringLiteral("calendar_today")),
         item(QStringLiteral("button"), QStringLiteral("Download Report"), QStringLiteral("download")),
     };
+    // Under the title, the run's outcome at a glance: the page words it in the language
+    // chosen and as wide as it has room for. A report without checks has none to tell.
+    if (content.run.checks > 0) {
+        QVariantMap outcome = item(QStringLiteral("outcome"), QString());
+        outcome.insert(QStringLiteral("checks"), content.run.checks);
+        outcome.insert(QStringLiteral("failed"), content.run.failed);
+        m_items.insert(1, outcome);
+    }
     m_chipRows->setChips(content.checks);
     emit contentChanged();
 }
@@ -291,6 +299,7 @@ QCoro::Task<> DeviceReport::_downloadReport()
     const QVariantMap record = m_record;
     const HardwareCheckList checks = m_checks;
     const FileOpener opener = m_opener;
+    const QString languageCode = m_languageCode;
     // Taken at once, before the first wait, so a second press in the same moment is
     // refused; given back when the dialog answered or the export ended before asking.
     setWaitingForFileName(true);
@@ -330,7 +339,8 @@ QCoro::Task<> DeviceReport::_downloadReport()
             throw ExportError(name.error);
         const QString target = folder.path + u'/' + name.path;
 
-        const auto content = report::ReportContent::fromRecord(record, checks);
+        auto content = report::ReportContent::fromRecord(record, checks);
+        content.languageCode = languageCode;
         QFuture<report::PdfOutcome> building = onWorker([content] { return report::buildReportPdf(content); });
         const report::PdfOutcome pdf = co_await building;
         if (!pdf.error.isEmpty())

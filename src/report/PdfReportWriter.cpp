@@ -123,6 +123,13 @@ public:
         return lineHeight(font, size) * HPDF_REAL(wrapped(font, size, text).size());
     }
 
+    // Whether the text takes one line of the column.
+    bool fitsOneLine(const QString &text, HPDF_REAL size, bool bold = false) const
+    {
+        const HPDF_Font font = bold ? m_bold : m_regular;
+        return textWidth(font, size, toWinAnsi(text)) <= kRight - kLeft;
+    }
+
     // Items below this stay clear of it: the part of the page kept for what follows.
     void keepBelow(HPDF_REAL height) { m_floor = kBottom + height; }
     // The kept room is handed over: items may reach `floor` again, whatever gave way above.
@@ -346,8 +353,14 @@ PdfOutcome buildReportPdf(const ReportContent &content)
         // The report's details and its date close the page whatever comes before them:
         // their room is kept free first, and what cannot fit above it gives way.
         const QString date = QStringLiteral("Diagnostic Date: ") + content.createdAt;
+        // The run's outcome closes the details, on one line: as many failed names as it holds.
+        const OutcomeLine outcomeText = outcomeLine(content.run, content.languageCode, [&layout](const QString &text) {
+            return layout.fitsOneLine(text, kBodySize, true);
+        });
+        const HPDF_REAL outcomeHeight =
+            outcomeText.kind == OutcomeKind::None ? 0 : layout.textHeight(outcomeText.text, kBodySize, true);
         layout.keepBelow(kRuleBand + layout.textHeight(QStringLiteral("Report Details"), kHeadingSize, true)
-                         + kHeadingGap + layout.textHeight(date, kBodySize));
+                         + kHeadingGap + layout.textHeight(date, kBodySize) + outcomeHeight);
 
         layout.text(QStringLiteral("Hardware Check"), kHeadingSize, true);
         layout.gap(kHeadingGap);
@@ -358,6 +371,8 @@ PdfOutcome buildReportPdf(const ReportContent &content)
         layout.text(QStringLiteral("Report Details"), kHeadingSize, true);
         layout.gap(kHeadingGap);
         layout.text(date, kBodySize);
+        if (outcomeText.kind != OutcomeKind::None)
+            layout.text(outcomeText.text, kBodySize, true, false, outcomeText.color);
         outcome.itemsLeftOut = layout.itemsLeftOut;
     }
     if (errors.error == HPDF_OK)

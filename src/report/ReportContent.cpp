@@ -22,6 +22,7 @@ ReportContent ReportContent::fromRecord(const QVariantMap &record, const Hardwar
     content.checks.reserve(checks.size());
     for (const auto &check : checks)
         content.checks.push_back(readHardwareCheck(check));
+    content.run = summarizeRun(checks);
     return content;
 }
 

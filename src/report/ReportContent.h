@@ -4,6 +4,7 @@
 
 #include "CheckStatus.h"
 #include "HardwareCheck.h"
+#include "RunOutcome.h"
 
 #include <QString>
 #include <QVariant>
@@ -24,6 +25,9 @@ struct ReportContent {
     QString model;
     QString createdAt;
     std::vector<CheckChip> checks;
+    // The run's outcome, said in `languageCode` ("en", "es"; the language chosen on the page).
+    RunSummary run;
+    QString languageCode = QStringLiteral("en");
 
     static ReportContent fromRecord(const QVariantMap &record, const HardwareCheckList &checks);
 };

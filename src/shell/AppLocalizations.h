@@ -39,8 +39,23 @@ public:
     virtual QString phoneNotReady() const = 0;
     virtual QString appNotInstalled() const = 0;
     virtual QString appNotStarted() const = 0;
-    // Followed by ": " and the folders looked in.
-    virtual QString appFileMissing() const = 0;
+
+    // A failed install or start, said as what to do (adb's words stay below, in small text).
+    // `places`: where the installation file was looked for; may be empty.
+    virtual QString apkNotFound(const QString &places) const = 0;
+    virtual QString installsRefused() const = 0;
+    virtual QString installDeclined() const = 0;
+    virtual QString noSpaceOnPhone() const = 0;
+    virtual QString otherVersionInstalled() const = 0;
+    virtual QString androidTooOld() const = 0;
+    virtual QString apkDamaged() const = 0;
+    virtual QString testScreenMissing() const = 0;
+    virtual QString startRefused() const = 0;
+
+    // The tooltips and accessible names of the buttons that show only an icon.
+    virtual QString switchTheme() const = 0;
+    virtual QString deleteRecord() const = 0;
+    virtual QString chooseLanguage() const = 0;
 };
 
 class AppLocalizationsEn final : public AppLocalizations {
@@ -63,11 +78,57 @@ public:
     QString phoneNotReady() const override { return QStringLiteral("The phone is not ready"); }
     QString appNotInstalled() const override { return QStringLiteral("The test app could not be installed"); }
     QString appNotStarted() const override { return QStringLiteral("The test app could not be started"); }
-    QString appFileMissing() const override
+    QString apkNotFound(const QString &places) const override
     {
-        return QStringLiteral("The test app could not be installed: dellivorn.apk was not found on this PC. "
-                              "Looked in");
+        if (places.isEmpty())
+            return QStringLiteral("The test app's installation file, dellivorn.apk, is not on this PC. Copy it to "
+                                  "the Downloads folder, then plug the phone in again.");
+        return QStringLiteral("The test app's installation file, dellivorn.apk, is not on this PC (looked in: %1). "
+                              "Copy it there, then plug the phone in again.")
+            .arg(places);
     }
+    QString installsRefused() const override
+    {
+        return QStringLiteral("The phone does not allow installing apps over USB: allow it in the phone's developer "
+                              "options (Install via USB), then plug the phone in again.");
+    }
+    QString installDeclined() const override
+    {
+        return QStringLiteral("The installation was declined on the phone: plug the phone in again and accept the "
+                              "installation on its screen.");
+    }
+    QString noSpaceOnPhone() const override
+    {
+        return QStringLiteral("Not enough free space on the phone for the test app: free some space, then plug the "
+                              "phone in again.");
+    }
+    QString otherVersionInstalled() const override
+    {
+        return QStringLiteral("Another version of the test app is already on the phone: uninstall it, then plug the "
+                              "phone in again.");
+    }
+    QString androidTooOld() const override
+    {
+        return QStringLiteral("The phone's Android version is too old for the test app.");
+    }
+    QString apkDamaged() const override
+    {
+        return QStringLiteral("The test app's installation file on this PC is damaged: copy dellivorn.apk again, "
+                              "then plug the phone in again.");
+    }
+    QString testScreenMissing() const override
+    {
+        return QStringLiteral("The test app on the phone has no test screen (another version?): uninstall it, then "
+                              "plug the phone in again.");
+    }
+    QString startRefused() const override
+    {
+        return QStringLiteral("The phone did not allow the test app to start: unlock the phone, then plug it in "
+                              "again.");
+    }
+    QString switchTheme() const override { return QStringLiteral("Switch between light and dark theme"); }
+    QString deleteRecord() const override { return QStringLiteral("Delete this record"); }
+    QString chooseLanguage() const override { return QStringLiteral("Choose the language"); }
 };
 
 class AppLocalizationsEs final : public AppLocalizations {
@@ -96,11 +157,58 @@ public:
         return QStringLiteral("No se pudo instalar la aplicación de pruebas");
     }
     QString appNotStarted() const override { return QStringLiteral("No se pudo iniciar la aplicación de pruebas"); }
-    QString appFileMissing() const override
+    QString apkNotFound(const QString &places) const override
     {
-        return QStringLiteral("No se pudo instalar la aplicación de pruebas: no se encontró dellivorn.apk en este "
-                              "PC. Se buscó en");
+        if (places.isEmpty())
+            return QStringLiteral("El archivo de instalación de la aplicación de pruebas, dellivorn.apk, no está en "
+                                  "este PC. Cópielo en la carpeta Descargas y vuelva a conectar el teléfono.");
+        return QStringLiteral("El archivo de instalación de la aplicación de pruebas, dellivorn.apk, no está en "
+                              "este PC (buscado en: %1). Cópielo allí y vuelva a conectar el teléfono.")
+            .arg(places);
     }
+    QString installsRefused() const override
+    {
+        return QStringLiteral("El teléfono no permite instalar aplicaciones por USB: permítalo en las opciones de "
+                              "desarrollador del teléfono (Instalar vía USB) y vuelva a conectarlo.");
+    }
+    QString installDeclined() const override
+    {
+        return QStringLiteral("La instalación se rechazó en el teléfono: vuelva a conectarlo y acepte la "
+                              "instalación en su pantalla.");
+    }
+    QString noSpaceOnPhone() const override
+    {
+        return QStringLiteral("No hay espacio libre suficiente en el teléfono para la aplicación de pruebas: "
+                              "libere espacio y vuelva a conectarlo.");
+    }
+    QString otherVersionInstalled() const override
+    {
+        return QStringLiteral("Ya hay otra versión de la aplicación de pruebas en el teléfono: desinstálela y "
+                              "vuelva a conectar el teléfono.");
+    }
+    QString androidTooOld() const override
+    {
+        return QStringLiteral("La versión de Android del teléfono es demasiado antigua para la aplicación de "
+                              "pruebas.");
+    }
+    QString apkDamaged() const override
+    {
+        return QStringLiteral("El archivo de instalación de la aplicación de pruebas en este PC está dañado: "
+                              "vuelva a copiar dellivorn.apk y vuelva a conectar el teléfono.");
+    }
+    QString testScreenMissing() const override
+    {
+        return QStringLiteral("La aplicación de pruebas del teléfono no tiene la pantalla de pruebas (¿otra "
+                              "versión?): desinstálela y vuelva a conectar el teléfono.");
+    }
+    QString startRefused() const override
+    {
+        return QStringLiteral("El teléfono no permitió iniciar la aplicación de pruebas: desbloquee el teléfono y "
+                              "vuelva a conectarlo.");
+    }
+    QString switchTheme() const override { return QStringLiteral("Cambiar entre tema claro y oscuro"); }
+    QString deleteRecord() const override { return QStringLiteral("Eliminar este registro"); }
+    QString chooseLanguage() const override { return QStringLiteral("Elegir el idioma"); }
 };
 
 class UnsupportedLocaleError : public std::runtime_error {

@@ -3,6 +3,7 @@
 #include "MyAppState.h"
 
 #include "DeviceCardState.h"
+#include "LaunchProblems.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -45,16 +46,21 @@ QString MyAppState::cardNeed(int need, const QString &detail, const QString &) c
         text = m_texts->phoneNotReady();
         break;
     case DeviceCardState::InstallFailed:
-        text = m_texts->appNotInstalled();
-        break;
     case DeviceCardState::StartFailed:
-        text = m_texts->appNotStarted();
-        break;
+        return launchproblem::problemSentence(launchproblem::readProblem(detail), need == DeviceCardState::InstallFailed,
+                                              *m_texts);
     case DeviceCardState::AppFileMissing:
-        text = m_texts->appFileMissing();
-        break;
+        // The folders looked in are the detail; the sentence names them.
+        return launchproblem::problemSentence({launchproblem::Problem::ApkNotFound, detail, false}, true, *m_texts);
     }
     return detail.isEmpty() ? text : text + QStringLiteral(": ") + detail;
+}
+
+QString MyAppState::cardNeedWords(int need, const QString &detail, const QString &) const
+{
+    if (need != DeviceCardState::InstallFailed && need != DeviceCardState::StartFailed)
+        return QString();
+    return launchproblem::readProblem(detail).adbWords ? detail : QString();
 }
 
 void MyAppState::_toggleTheme()

@@ -32,6 +32,10 @@ class MyAppState : public QObject {
     Q_PROPERTY(QString otherStocks READ otherStocks NOTIFY localeChanged)
     Q_PROPERTY(QString completed READ completed NOTIFY localeChanged)
     Q_PROPERTY(QString adbNotFound READ adbNotFound NOTIFY localeChanged)
+    // The tooltips and accessible names of the icon-only buttons.
+    Q_PROPERTY(QString switchTheme READ switchTheme NOTIFY localeChanged)
+    Q_PROPERTY(QString deleteRecord READ deleteRecord NOTIFY localeChanged)
+    Q_PROPERTY(QString chooseLanguage READ chooseLanguage NOTIFY localeChanged)
 
 public:
     // No default constructor: the QML engine of Qt 6.4 would use it in place of create() and
@@ -65,9 +69,16 @@ public:
     QString otherStocks() const { return m_texts->otherStocks(); }
     QString completed() const { return m_texts->completed(); }
     QString adbNotFound() const { return m_texts->adbNotFound(); }
+    QString switchTheme() const { return m_texts->switchTheme(); }
+    QString deleteRecord() const { return m_texts->deleteRecord(); }
+    QString chooseLanguage() const { return m_texts->chooseLanguage(); }
     // What a card says its phone needs (DeviceCardState::Need and its detail), in the language
-    // in effect; "" for nothing. The language is an argument so a binding follows the selector.
+    // in effect; "" for nothing. A failed install or start reads as what to do about it. The
+    // language is an argument so a binding follows the selector.
     Q_INVOKABLE QString cardNeed(int need, const QString &detail, const QString &languageCode) const;
+    // adb's own words about a failed install or start, shown small below cardNeed's sentence;
+    // "" for every other need, and when the sentence already says it all.
+    Q_INVOKABLE QString cardNeedWords(int need, const QString &detail, const QString &languageCode) const;
 
     // Flips light and dark.
     Q_INVOKABLE void toggleTheme() { _toggleTheme(); }

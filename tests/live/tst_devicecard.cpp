@@ -641,11 +641,12 @@ void TestDeviceCard::viewDrawsCardState()
     QVERIFY(!shown("needRow"));
     state.setLaunchProblem(card::Need::InstallFailed, QStringLiteral("adb: <i>no</i> space"));
     QVERIFY(shown("needRow"));
-    QCOMPARE(textOf("needText"), QStringLiteral("The test app could not be installed: adb: <i>no</i> space"));
-    QCOMPARE(view->findChild<QObject *>(QStringLiteral("needText"))->property("textFormat").toInt(),
+    QCOMPARE(textOf("needText"), QStringLiteral("The test app could not be installed"));
+    QCOMPARE(textOf("needWords"), QStringLiteral("adb: <i>no</i> space"));
+    QCOMPARE(view->findChild<QObject *>(QStringLiteral("needWords"))->property("textFormat").toInt(),
              int(Qt::PlainText));
     MyAppState::instance()->setLocale(QStringLiteral("es"), QStringLiteral("ES"));
-    QCOMPARE(textOf("needText"), QStringLiteral("No se pudo instalar la aplicación de pruebas: adb: <i>no</i> space"));
+    QCOMPARE(textOf("needText"), QStringLiteral("No se pudo instalar la aplicación de pruebas"));
     MyAppState::instance()->setLocale(QStringLiteral("en"), QStringLiteral("US"));
     // No installation file on the PC: the card names the folders looked in, in either language.
     const QString folders = QStringLiteral("C:\\Users\\ornel\\Downloads; C:\\Users\\José\\Downloads; "
@@ -654,11 +655,15 @@ void TestDeviceCard::viewDrawsCardState()
         = launchapp::outcomeOf(launchapp::apkNotFoundResult(folders.split(QStringLiteral("; "))));
     state.setLaunchProblem(card::needForLaunch(missing.outcome), missing.reason);
     QCOMPARE(state.need(), DeviceCardState::AppFileMissing);
-    QCOMPARE(textOf("needText"), QStringLiteral("The test app could not be installed: dellivorn.apk was not found on "
-                                                "this PC. Looked in: ") + folders);
+    QCOMPARE(textOf("needText"), QStringLiteral("The test app's installation file, dellivorn.apk, is not on this PC "
+                                                "(looked in: %1). Copy it there, then plug the phone in again.")
+                                         .arg(folders));
+    QCOMPARE(textOf("needWords"), QString());
     MyAppState::instance()->setLocale(QStringLiteral("es"), QStringLiteral("ES"));
-    QCOMPARE(textOf("needText"), QStringLiteral("No se pudo instalar la aplicación de pruebas: no se encontró "
-                                                "dellivorn.apk en este PC. Se buscó en: ") + folders);
+    QCOMPARE(textOf("needText"), QStringLiteral("El archivo de instalación de la aplicación de pruebas, dellivorn.apk, "
+                                                "no está en este PC (buscado en: %1). Cópielo allí y vuelva a conectar "
+                                                "el teléfono.")
+                                         .arg(folders));
     MyAppState::instance()->setLocale(QStringLiteral("en"), QStringLiteral("US"));
     state.setPhoneState(QStringLiteral("unauthorized"));
     QCOMPARE(textOf("needText"), QStringLiteral("Accept USB debugging on the phone"));

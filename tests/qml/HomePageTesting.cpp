@@ -3,6 +3,7 @@
 #include "HomePageTesting.h"
 
 #include "HomePageState.h"
+#include "LogCat.h"
 
 #include <QQmlEngine>
 
@@ -40,6 +41,24 @@ void HomePageTesting::setLaunchProblem(HomePageState *state, const QString &id, 
 {
     if (DeviceCardState *card = state->devices()->cardFor(id))
         card->setLaunchProblem(card::Need(need), reason);
+}
+
+void HomePageTesting::completeRun(HomePageState *state, const QString &id, const QString &resultsJson)
+{
+    DeviceCardState *card = state->devices()->cardFor(id);
+    if (!card)
+        return;
+    card->start();
+    auto results = std::make_shared<TestResultList>();
+    for (const TestResult &result : nlohmann::ordered_json::parse(resultsJson.toStdString()))
+        results->push_back(result);
+    LogCat::testResults.insert(id, results);
+    LogCat::getProgressStream(id)->send(100);
+}
+
+QRect HomePageTesting::frameGeometry(QWindow *window) const
+{
+    return window ? window->frameGeometry() : QRect();
 }
 
 void registerHomePageTestingQmlTypes()

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
+#include <QWindow>
 #include <QVariantList>
 
 class HomePageState;
@@ -19,6 +21,11 @@ public:
     // What the tracker and a launch would tell a shown card.
     Q_INVOKABLE void setPhoneState(HomePageState *state, const QString &id, const QString &phoneState);
     Q_INVOKABLE void setLaunchProblem(HomePageState *state, const QString &id, int need, const QString &reason);
+    // A run launched on a shown card and completed with these results (a JSON array of result
+    // objects), as the follower would report it.
+    Q_INVOKABLE void completeRun(HomePageState *state, const QString &id, const QString &resultsJson);
+    // The window with the window manager's frame around it.
+    Q_INVOKABLE QRect frameGeometry(QWindow *window) const;
 };
 
 // Makes HomePageTesting a singleton of the import "Bench".

@@ -83,6 +83,43 @@ Item {
             compare(manufacturer.textFormat, Text.PlainText)
         }
 
+        // The report opens with the run's outcome under its title, in the language chosen and
+        // the status colours; a report without checks has none.
+        function test_outcomeUnderTheTitle_data() {
+            return [
+                { tag: "failed", language: "en", country: "US", checks: [{ camera: 1 }, { wifi: "0" }, { nfc: -1 }, { ir: 0 }],
+                  text: "2 checks failed: wifi, ir", colour: "#f44336" },
+                { tag: "passed", language: "en", country: "US", checks: [{ camera: 1 }, { nfc: -1 }, { ir: -2 }],
+                  text: "All checks passed", colour: "#4caf50" },
+                { tag: "fallidas", language: "es", country: "ES", checks: [{ wifi: 0 }, { ir: "0" }],
+                  text: "2 comprobaciones fallidas: wifi, ir", colour: "#f44336" },
+                { tag: "superadas", language: "es", country: "ES", checks: [{ camera: "1" }],
+                  text: "Todas las comprobaciones superadas", colour: "#4caf50" },
+                { tag: "no checks", language: "en", country: "US", checks: [], text: "", colour: "" },
+            ]
+        }
+
+        function test_outcomeUnderTheTitle(data) {
+            AppState.setLocale(data.language, data.country)
+            const page = openPage({ iemi: "1", createdAt: "2024-05-02 10:11:12" }, data.checks)
+            const outcome = findNamed(page, "runOutcome")
+            if (data.text === "") {
+                verify(!outcome)
+                return
+            }
+            verify(outcome)
+            compare(outcome.text, data.text)
+            compare(outcome.color.toString(), data.colour)
+            compare(outcome.textFormat, Text.PlainText)
+            verify(!outcome.truncated)
+            // Between the title and the first line, in view as the page opens.
+            const y = item => item.mapToItem(page, 0, 0).y
+            const firstLine = findAll(page, "reportLine", []).sort((a, b) => y(a) - y(b))[0]
+            verify(y(findNamed(page, "reportTitle")) < y(outcome))
+            verify(y(outcome) < y(firstLine))
+            verify(y(outcome) + outcome.height < page.height)
+        }
+
         function test_chipsWrapOntoRows() {
             const checks = []
             for (let i = 0; i < 30; ++i)

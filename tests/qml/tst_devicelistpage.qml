@@ -99,6 +99,35 @@ Item {
         }
         property int rowCount: page ? rowsOf(findNamed(page, "deviceTable")).length : 0
 
+        // The bin shows only an icon: it says what it does to the pointer and a screen reader.
+        function test_binNamed_data() {
+            return [
+                { tag: "English", language: "en", country: "US", name: "Delete this record" },
+                { tag: "Spanish", language: "es", country: "ES", name: "Eliminar este registro" },
+            ]
+        }
+
+        function test_binNamed(data) {
+            AppState.setLocale(data.language, data.country)
+            tryCompare(testCase, "rowCount", 3, 5000, "rows built")
+            const bin = findNamed(rowsOf(findNamed(page, "deviceTable"))[0], "deleteButton")
+            compare(bin.Accessible.name, data.name)
+            compare(bin.ToolTip.text, data.name)
+            AppState.setLocale("en", "US")
+        }
+
+        // (Driven by synthetic pointer moves.)
+        function test_binTooltipOnHover() {
+            tryCompare(testCase, "rowCount", 3, 5000, "rows built")
+            const bin = findNamed(rowsOf(findNamed(page, "deviceTable"))[0], "deleteButton")
+            waitForRendering(page)
+            verify(!bin.ToolTip.visible)
+            mouseMove(bin, bin.width / 2, bin.height / 2)
+            tryVerify(() => bin.ToolTip.visible, 3000)
+            mouseMove(page, 5, page.height - 5)
+            tryVerify(() => !bin.ToolTip.visible, 3000)
+        }
+
         // Each column heading starts where its column's cells start, at any width.
         function test_headingsOverTheirColumns_data() {
             return [ { tag: "1280 wide", width: 1280 }, { tag: "960 wide", width: 960 } ]

@@ -33,6 +33,24 @@ Item {
             return null
         }
 
+        // The card of a device, once the grid has made it.
+        function cardOf(item, id) {
+            if (item.cardState !== undefined && item.cardState && item.cardState.deviceId === id)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = cardOf(item.children[i], id)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function outcomeOf(page, id) {
+            let card = null
+            tryVerify(() => (card = cardOf(page, id)) !== null)
+            return findNamed(card, "runOutcome")
+        }
+
         Component {
             id: stackComponent
             StackView {
@@ -274,6 +292,142 @@ Item {
             mouseMove(page, page.width - 5, page.height - 5)
             tryVerify(() => !navigation.isHovered)
             verify(!icon.layer.enabled)
+        }
+
+        // While adb cannot be started nothing is being waited for: a warning sign stands in
+        // place of the spinner and the adb line takes the theme's error colour; the waiting
+        // text stays. Once tracking starts the view is as before.
+        function test_waitingViewWithoutAdb_data() {
+            return [
+                { tag: "light", dark: false, error: "#f44336" },
+                { tag: "dark", dark: true, error: "#ff5252" },
+            ]
+        }
+
+        function test_waitingViewWithoutAdb(data) {
+            if (AppState.isDarkMode !== data.dark)
+                AppState.toggleTheme()
+            tryCompare(Theme, "mix", data.dark ? 1 : 0)
+            const page = makePage(1000)
+            const waiting = findNamed(page, "waitingView")
+            const spinner = findNamed(waiting, "spinner")
+            const icon = findNamed(waiting, "adbMissingIcon")
+            const adbText = findNamed(waiting, "adbMissingText")
+            verify(spinner.visible)
+            verify(!icon.visible)
+            verify(!adbText.visible)
+            const turnedTo = spinner.rotation
+            waiting.adbMissing = true
+            verify(!spinner.visible)
+            verify(icon.visible)
+            compare(icon.text, "warning")
+            compare(icon.color.toString(), data.error)
+            verify(adbText.visible)
+            compare(adbText.color.toString(), data.error)
+            compare(findNamed(waiting, "waitingText").text, "Waiting for device to be connected...")
+            // The hidden spinner does not turn (each turn redraws the window).
+            const stopped = spinner.rotation
+            wait(300)
+            compare(spinner.rotation, stopped)
+            waiting.adbMissing = false
+            verify(spinner.visible)
+            verify(!icon.visible)
+            verify(!adbText.visible)
+            tryVerify(() => spinner.rotation !== stopped)
+            if (AppState.isDarkMode)
+                AppState.toggleTheme()
+        }
+
+        // The buttons that show only an icon say what they do, to the pointer resting on them
+        // and to a screen reader, in the language chosen.
+        function test_iconButtonsNamed_data() {
+            return [
+                { tag: "English", language: "en", country: "US", theme: "Switch between light and dark theme",
+                  language_: "Choose the language" },
+                { tag: "Spanish", language: "es", country: "ES", theme: "Cambiar entre tema claro y oscuro",
+                  language_: "Elegir el idioma" },
+            ]
+        }
+
+        function test_iconButtonsNamed(data) {
+            AppState.setLocale(data.language, data.country)
+            const page = makePage(1000)
+            const themeButton = findNamed(page.header, "themeButton")
+            const dropdown = findNamed(page.header, "languageDropdown")
+            compare(themeButton.Accessible.name, data.theme)
+            compare(themeButton.ToolTip.text, data.theme)
+            compare(dropdown.Accessible.name, data.language_)
+            compare(dropdown.ToolTip.text, data.language_)
+        }
+
+        // (Driven by synthetic pointer moves.)
+        function test_iconButtonTooltipsOnHover() {
+            const page = makePage(1000)
+            const themeButton = findNamed(page.header, "themeButton")
+            const dropdown = findNamed(page.header, "languageDropdown")
+            waitForRendering(page)
+            verify(!themeButton.ToolTip.visible)
+            mouseMove(themeButton, themeButton.width / 2, themeButton.height / 2)
+            tryVerify(() => themeButton.ToolTip.visible, 3000)
+            mouseMove(dropdown, dropdown.width / 2, dropdown.height / 2)
+            tryVerify(() => dropdown.ToolTip.visible, 3000)
+            verify(!themeButton.ToolTip.visible)
+            mouseMove(page, 5, page.height - 5)
+        }
+
+        // A complete card says how the run went, under "Testing complete", in the status
+        // colours of the report.
+        function test_completeCardSaysTheOutcome_data() {
+            return [
+                { tag: "all passed", language: "en", country: "US", results: '[{"Speaker":1},{"NFC":-1},{"IR":-2}]',
+                  text: "All checks passed", colour: "#4caf50" },
+                { tag: "two failed", language: "en", country: "US",
+                  results: '[{"Speaker":1},{"Earpiece":0},{"Fingerprint":"0"},{"NFC":-1}]',
+                  text: "2 checks failed: Earpiece, Fingerprint", colour: "#f44336" },
+                { tag: "Spanish", language: "es", country: "ES", results: '[{"Speaker":0}]',
+                  text: "1 comprobación fallida: Speaker", colour: "#f44336" },
+                { tag: "todas superadas", language: "es", country: "ES", results: '[{"Speaker":1}]',
+                  text: "Todas las comprobaciones superadas", colour: "#4caf50" },
+            ]
+        }
+
+        function test_completeCardSaysTheOutcome(data) {
+            RecordStoreTesting.useFreshWorkingDirectory()
+            AppState.setLocale(data.language, data.country)
+            const page = makePage(1000)
+            HomePageTesting.showDevices(page.homeState, [{ id: "QML-OUTCOME", model: "Pixel" }])
+            const outcome = outcomeOf(page, "QML-OUTCOME")
+            verify(outcome)
+            verify(!outcome.visible)
+            HomePageTesting.completeRun(page.homeState, "QML-OUTCOME", data.results)
+            tryVerify(() => outcome.visible)
+            compare(outcome.text, data.text)
+            compare(outcome.color.toString(), data.colour)
+            compare(outcome.textFormat, Text.PlainText)
+            verify(!outcome.truncated)
+        }
+
+        // Many failures: the names that fit the card's line, then how many more.
+        function test_outcomeNamesAsManyAsFit() {
+            RecordStoreTesting.useFreshWorkingDirectory()
+            const page = makePage(1000)
+            HomePageTesting.showDevices(page.homeState, [{ id: "QML-MANY", model: "Pixel" }])
+            const results = []
+            for (let i = 0; i < 12; ++i)
+                results.push({ ["Check number " + i]: 0 })
+            const outcome = outcomeOf(page, "QML-MANY")
+            HomePageTesting.completeRun(page.homeState, "QML-MANY", JSON.stringify(results))
+            tryVerify(() => outcome.visible)
+            // Two lines at most, each within the card.
+            verify(outcome.lineCount <= 2, outcome.lineCount)
+            const match = /^12 checks failed: (.*) \+ (\d+) more$/.exec(outcome.text)
+            verify(match, outcome.text)
+            const names = match[1].split(", ")
+            verify(names.length >= 1)
+            compare(names[0], "Check number 0")
+            compare(names.length + Number(match[2]), 12)
+            verify(outcome.contentWidth <= outcome.width)
+            verify(!outcome.truncated)
         }
     }
 }

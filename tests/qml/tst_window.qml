@@ -38,6 +38,18 @@ Item {
             return null
         }
 
+        // The card of a device in the grid.
+        function cardOf(item, id) {
+            if (item.cardState !== undefined && item.cardState && item.cardState.deviceId === id)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = cardOf(item.children[i], id)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
         function isText(item) {
             return item.truncated !== undefined && typeof item.text === "string" && item.contentWidth !== undefined
         }
@@ -150,6 +162,23 @@ Item {
             HomePageTesting.setLaunchProblem(home.homeState, "192.168.1.5:5555", DeviceCardState.StartFailed,
                 "Error: Activity class {com.orbelquantex.dellivorn/com.orbelquantex.dellivorn.ui.activity.StartTest} does not exist.")
             checkPage(home, window, "device grid, phones needing a hand")
+            // The longest sentences: the file search's places, installs over USB refused; and
+            // a completed run with failed checks, named as far as the card's line holds.
+            HomePageTesting.setPhoneState(home.homeState, "emulator-5554", "device")
+            HomePageTesting.setLaunchProblem(home.homeState, "emulator-5554", DeviceCardState.InstallFailed,
+                "dellivorn.apk not found; looked in: C:\\Users\\ornel\\Downloads\\dellivorn.apk; "
+                + "C:\\Users\\ornel\\Documents\\Dellivorn Bench\\dellivorn.apk")
+            HomePageTesting.setLaunchProblem(home.homeState, "R58N12ABCDE", DeviceCardState.InstallFailed,
+                "adb: failed to install C:\\Users\\ornel\\Downloads\\dellivorn.apk: Failure "
+                + "[INSTALL_FAILED_USER_RESTRICTED: Install canceled by user]")
+            HomePageTesting.setPhoneState(home.homeState, "28021FDH2000", "device")
+            HomePageTesting.completeRun(home.homeState, "28021FDH2000",
+                '[{"Speaker":0},{"Earpiece":0},{"Fingerprint sensor":0},{"Proximity sensor":0},{"Camera":1}]')
+            const outcome = findNamed(cardOf(home, "28021FDH2000"), "runOutcome")
+            tryVerify(() => outcome.visible)
+            verify(outcome.text.startsWith(data.language === "es" ? "4 comprobaciones fallidas: Speaker"
+                                                                  : "4 checks failed: Speaker"), outcome.text)
+            checkPage(home, window, "device grid, outcome and what to do")
 
             mouseClick(findNamed(home, "navItem"))
             tryCompare(stack, "depth", 2)
@@ -160,7 +189,7 @@ Item {
 
             const checks = []
             for (const name of ["camera", "wifi", "bluetooth", "nfc", "fingerprint", "speaker", "microphone"])
-                checks.push({ [name]: 1 })
+                checks.push({ [name]: name === "fingerprint" || name === "microphone" ? 0 : 1 })
             const report = stack.push(detailsComponent, {
                 record: { id: 1, manufacturer: "samsung", model: "Galaxy A12", iemi: "356938035643809",
                           sno: "R58N12ABCDE", createdAt: "2024-05-02 10:11:12" },

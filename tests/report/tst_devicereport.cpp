@@ -118,6 +118,24 @@ private slots:
         QCOMPARE(report.chipRows()->rowCount(), 0);
     }
 
+    // With checks, the run's outcome follows the title: how many and which failed; the page
+    // words it for its language and width.
+    void outcomeItemFollowsTheTitle()
+    {
+        DeviceReport report;
+        report.setRecord(sampleRecord(QStringLiteral("1")));
+        report.setHardwareChecks(sampleChecks());
+        const QVariantList items = report.items();
+        QCOMPARE(items.at(0).toMap().value("kind").toString(), QStringLiteral("title"));
+        const QVariantMap outcome = items.at(1).toMap();
+        QCOMPARE(outcome.value("kind").toString(), QStringLiteral("outcome"));
+        QCOMPARE(outcome.value("checks").toInt(), 4);
+        QCOMPARE(outcome.value("failed").toStringList(), QStringList{QStringLiteral("wifi")});
+        QCOMPARE(items.at(2).toMap().value("text").toString(), QStringLiteral("Diagnose ID: 1"));
+        report.setHardwareChecks(QVariant::fromValue(HardwareCheckList{}));
+        QCOMPARE(report.items().at(1).toMap().value("kind").toString(), QStringLiteral("line"));
+    }
+
     // The list page hands over a HardwareCheckList; a QML test hands over a JS array.
     void chipsFromEitherForm_data()
     {

@@ -67,6 +67,7 @@ private slots:
             "OS Version: 14",           "Hardware Check",               "camera: Passed",
             "wifi: Failed",             "nfc: Skipped",                 "infrared: Skipped",
             "Report Details",           "Diagnostic Date: 2024-05-02 10:11:12",
+            "1 check failed: wifi",
         };
         qsizetype at = 0;
         for (const QString &piece : expected) {
@@ -232,6 +233,69 @@ private slots:
             QVERIFY2(found >= 0, qPrintable(QStringLiteral("missing or out of order: ") + piece + "\n" + text.right(400)));
             at = found + piece.size();
         }
+    }
+
+    // The run's outcome closes the details, in the language of the export, in the status
+    // colour, on one line; the page stays one page whatever the checks.
+    void outcomeClosesTheDetails_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("checks");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QByteArray>("rgb");
+
+        const QByteArray red = "0.95686 0.26275 0.21176";
+        const QByteArray green = "0.29804 0.68627 0.31373";
+        QTest::newRow("English") << "en" << 0 << "1 check failed: wifi" << red;
+        QTest::newRow("Spanish") << "es" << 0 << QStringLiteral("1 comprobación fallida: wifi") << red;
+        // Every third check fails: 100 of 300, named as far as one line holds.
+        QTest::newRow("many failures") << "en" << 300 << "100 checks failed: check_number_0, " << red;
+        QTest::newRow("all passed") << "en" << -1 << "All checks passed" << green;
+        QTest::newRow("no checks") << "en" << -2 << "" << QByteArray();
+    }
+    void outcomeClosesTheDetails()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, checks);
+        QFETCH(QString, outcome);
+        QFETCH(QByteArray, rgb);
+        if (!pdftools::available())
+            QSKIP("poppler-utils (pdftotext, pdffonts, pdfinfo) are not installed");
+        ReportContent content = sampleContent(std::max(checks, 0));
+        if (checks == -1)
+            content = ReportContent::fromRecord({{"createdAt", "2024-05-02 10:11:12"}},
+                                                {json::parse(R"({"camera":1})"), json::parse(R"({"nfc":-1})")});
+        if (checks == -2)
+            content = ReportContent::fromRecord({{"createdAt", "2024-05-02 10:11:12"}}, {});
+        content.languageCode = language;
+        const report::PdfOutcome pdf = report::buildReportPdf(content);
+        QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+        QCOMPARE(pdf.itemsLeftOut, 0);
+        const QString path = write(pdf, QStringLiteral("outcome_%1.pdf").arg(QTest::currentDataTag()));
+        QVERIFY(pdftools::run(QStringLiteral("pdfinfo"), {path})
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+        const QString text = pdftools::text(path);
+        const QString date = QStringLiteral("Diagnostic Date: 2024-05-02 10:11:12");
+        QVERIFY2(text.contains(date), qPrintable(text.right(300)));
+        const QStringList after = text.mid(text.indexOf(date) + date.size()).split(u'\n', Qt::SkipEmptyParts);
+        if (outcome.isEmpty()) {
+            QVERIFY2(after.isEmpty() || !after.first().contains(QStringLiteral("check")), qPrintable(after.join(u'|')));
+            return;
+        }
+        // One line, straight after the date.
+        QVERIFY2(!after.isEmpty() && after.first().startsWith(outcome), qPrintable(after.join(u'|')));
+        if (checks > 0) {
+            static const QRegularExpression tail(QStringLiteral(" \\+ (\\d+) more$"));
+            const QRegularExpressionMatch more = tail.match(after.first());
+            QVERIFY2(more.hasMatch(), qPrintable(after.first()));
+            const int named = int(after.first().count(QStringLiteral("check_number_")));
+            QCOMPARE(named + more.captured(1).toInt(), 100);
+        }
+        // Bold 12 in the status colour.
+        const QByteArray stream = pdftools::inflatedStreams(pdf.bytes);
+        const qsizetype dateAt = stream.lastIndexOf("(Diagnostic Date: ");
+        QVERIFY(dateAt > 0);
+        QVERIFY2(stream.indexOf(rgb + " rg", dateAt) > dateAt, stream.mid(dateAt, 300).constData());
     }
 
     void moreChecksLine()
