@@ -216,9 +216,10 @@ set(CPACK_NSIS_PACKAGE_NAME "Dellivorn Bench")
 # ships): "Program Files", not "Program Files (x86)", the uninstall entry in the registry's
 # 64-bit view, and no 32-bit Windows needed to install it, which 64-bit-only Windows and Wine
 # builds lack.
-# (Set in the script, not as makensis's -X"Target amd64-unicode": CPack splits its makensis
-# arguments at spaces, and NSIS takes the target anywhere before the first compressed data.)
-set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+# The target is chosen on makensis's command line, before the script (packaging/windows/makensis-amd64).
+if(NOT CMAKE_HOST_WIN32)
+  set(CPACK_NSIS_EXECUTABLE "${PROJECT_SOURCE_DIR}/packaging/windows/makensis-amd64")
+endif()
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 # The licence page of the setup program.
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
