@@ -1,5 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
 // SPDX-License-Identifier: Apache-2.0
+#include "CentralStore.h"
+#include "CentralQueue.h"
 #include "ChildProcesses.h"
 #include "Console.h"
 #include "LogFile.h"
@@ -9,6 +11,7 @@
 #include "SqlHelper.h"
 #include "StopSignals.h"
 
+#include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -50,6 +53,12 @@ int runBench(int argc, char *argv[])
         QCoreApplication::sendPostedEvents();
         PendingRecords::instance().finishAtExit(PendingRecords::kExitWait);
     });
+
+    // The optional central store, when dellivorn-bench.ini names one (after the exit steps
+    // above, so the completions stored at exit are queued before it closes).
+    CentralStore::instance()->start(QString::fromLatin1(CentralSettings::kFileName),
+                                    QDir::current().absoluteFilePath(SqlHelper::kDatabaseFolder + QLatin1Char('/')
+                                                                     + QLatin1String(CentralQueue::kFileName)));
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
