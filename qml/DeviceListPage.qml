@@ -125,20 +125,25 @@ Page {
             height: visible ? 44 : 0
             spacing: 8
 
-            Repeater {
-                model: [false, true]
-                Button {
-                    objectName: modelData ? "allBenchesButton" : "thisBenchButton"
-                    required property bool modelData
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: Central.viewLabel(modelData, AppState.languageCode)
-                    font.capitalization: Font.MixedCase
-                    checkable: true
-                    checked: page.allBenches === modelData
-                    highlighted: checked
-                    flat: !checked
-                    Material.accent: Theme.primary
-                    onClicked: page.allBenches = modelData
+            TabBar {
+                id: viewTabs
+                anchors.verticalCenter: parent.verticalCenter
+                currentIndex: page.allBenches ? 1 : 0
+                Material.background: Theme.background
+                Material.accent: Theme.primary
+                Material.foreground: Theme.onBackground
+
+                Repeater {
+                    model: [false, true]
+                    TabButton {
+                        objectName: modelData ? "allBenchesButton" : "thisBenchButton"
+                        required property bool modelData
+                        width: implicitWidth
+                        text: Central.viewLabel(modelData, AppState.languageCode)
+                        font.capitalization: Font.MixedCase
+                        font.family: Theme.fontFamily
+                        onClicked: page.allBenches = modelData
+                    }
                 }
             }
             Text {

@@ -20,6 +20,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 #include "PgServer.h"
@@ -68,18 +69,34 @@ public:
             const qint64 now = m_clock.nsecsElapsed();
             m_longest = std::max(m_longest, now - m_last);
             m_last = now;
+            const qint64 cpu = threadCpuNs();
+            m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
+            m_lastCpu = cpu;
         });
         m_clock.start();
         m_last = 0;
+        m_lastCpu = threadCpuNs();
         m_timer.start();
     }
+    // Wall time between two turns: what the operator would feel (on a loaded machine the
+    // scheduler's share too).
     double longestMs() const { return double(m_longest) / 1e6; }
+    // The UI thread's own CPU time between two turns: the work the bench put on it.
+    double longestCpuMs() const { return double(m_longestCpu) / 1e6; }
 
 private:
+    static qint64 threadCpuNs()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_lastCpu = 0;
+    qint64 m_longestCpu = 0;
 };
 
 template <typename Done>
@@ -121,9 +138,18 @@ int main(int argc, char *argv[])
     server.exec(QStringLiteral("CREATE DATABASE list"));
     QTemporaryDir work;
 
+    {
+        // The UI thread's longest stall with nothing to do, on this machine as loaded now.
+        StallWatch idle;
+        spinUntil([] { return false; }, 2000);
+        out << "idle: UI thread's longest stall with no work " << idle.longestMs() << " ms (its own CPU "
+            << idle.longestCpuMs() << " ms)\n";
+    }
+    // "central_store list" runs part 3 alone.
+    const bool listOnly = argc > 1 && qstrcmp(argv[1], "list") == 0;
     // 1. 10 000 completions already in the queue file (a bench that was cut off for a shift),
     //    the store then reachable: the time until the queue is empty.
-    {
+    if (!listOnly) {
         const QString folder = work.filePath(QStringLiteral("send"));
         {
             CentralQueue queue(folder + QStringLiteral("/databases/central_queue.db"));
@@ -135,17 +161,20 @@ int main(int argc, char *argv[])
         QElapsedTimer clock;
         clock.start();
         startedStore(store, folder, server.connection(QStringLiteral("send")));
-        const bool sent = spinUntil(
+        // (Nothing here asks the server meanwhile: the UI thread only watches the store.)
+        bool sawWaiting = false;
+        spinUntil(
             [&] {
-                return store.status() == int(central::Status::Connected) && store.waiting() == 0
-                       && server.exec(QStringLiteral("SELECT count(*) FROM bench_runs"), QStringLiteral("send"))[0]
-                              .toInt()
-                              == kRuns;
+                sawWaiting = sawWaiting || store.waiting() > 0;
+                return sawWaiting && store.status() == int(central::Status::Connected) && store.waiting() == 0;
             },
             300000);
         const double seconds = double(clock.elapsed()) / 1000.0;
+        const bool sent
+            = server.exec(QStringLiteral("SELECT count(*) FROM bench_runs"), QStringLiteral("send"))[0].toInt() == kRuns;
         out << "send: " << kRuns << " queued completions sent in " << seconds << " s" << (sent ? "" : " (NOT ALL)")
-            << "; UI thread's longest stall meanwhile " << watch.longestMs() << " ms\n";
+            << "; UI thread's longest stall meanwhile " << watch.longestMs() << " ms (its own CPU between two turns "
+            << watch.longestCpuMs() << " ms)\n";
         out.flush();
 
         // 2. Completions arriving while the bench sends: each queued (worker) and sent.
@@ -158,14 +187,16 @@ int main(int argc, char *argv[])
             startDetached(store.queueCompletion(record, QStringLiteral("S%1").arg(i), twentyChecks(i)));
             QCoreApplication::processEvents();
         }
-        spinUntil(
-            [&] {
-                return server.exec(QStringLiteral("SELECT count(*) FROM bench_runs"), QStringLiteral("send"))[0].toInt()
-                       == kRuns + kQueuedLive;
-            },
-            300000);
-        out << "live: " << kQueuedLive << " completions queued and sent in " << double(liveClock.elapsed()) / 1000.0
-            << " s; UI thread's longest stall " << liveWatch.longestMs() << " ms\n";
+        spinUntil([&] { return store.waiting() == 0; }, 300000);
+        const double liveSeconds = double(liveClock.elapsed()) / 1000.0;
+        const double liveStall = liveWatch.longestMs();
+        const double liveCpu = liveWatch.longestCpuMs();
+        const bool liveSent = server.exec(QStringLiteral("SELECT count(*) FROM bench_runs"), QStringLiteral("send"))[0]
+                                  .toInt()
+                              == kRuns + kQueuedLive;
+        out << "live: " << kQueuedLive << " completions queued and sent in " << liveSeconds << " s"
+            << (liveSent ? "" : " (NOT ALL)") << "; UI thread's longest stall " << liveStall << " ms (its own CPU "
+            << liveCpu << " ms)\n";
         out.flush();
         store.finishAtExit();
     }
@@ -191,9 +222,26 @@ int main(int argc, char *argv[])
                                                       "serial END) FROM bench_runs"),
                                        QStringLiteral("list"))[0]
                                .toInt();
+        {
+            // The parts: the read on its own (connection, query, rows), then the model's reset.
+            QElapsedTimer clock;
+            clock.start();
+            const centraldb::Connection connection = centraldb::connect(store.connection());
+            const double connectMs = double(clock.nsecsElapsed()) / 1e6;
+            clock.restart();
+            std::vector<centraldb::Phone> read = centraldb::listPhones(connection.get(), store.connection());
+            const double readMs = double(clock.nsecsElapsed()) / 1e6;
+            CentralPhoneListModel model;
+            clock.restart();
+            model.setPhones(std::move(read), QString());
+            out << "all benches parts: connect " << connectMs << " ms, query and rows " << readMs
+                << " ms, model " << double(clock.nsecsElapsed()) / 1e6 << " ms\n";
+            out.flush();
+        }
         CentralListState state(nullptr, &store);
         std::vector<double> loads;
         double longestStall = 0;
+        double longestCpu = 0;
         for (int i = 0; i < 5; ++i) {
             StallWatch watch;
             bool done = false;
@@ -204,11 +252,12 @@ int main(int argc, char *argv[])
             spinUntil([&] { return done; }, 60000);
             loads.push_back(double(clock.nsecsElapsed()) / 1e6);
             longestStall = std::max(longestStall, watch.longestMs());
+            longestCpu = std::max(longestCpu, watch.longestCpuMs());
             QObject::disconnect(&state, &CentralListState::refreshed, &app, nullptr);
         }
         out << "all benches: " << state.model()->rowCount() << " rows (" << phones << " phones in the store); load median "
             << median(loads) << " ms, worst " << *std::max_element(loads.begin(), loads.end())
-            << " ms; UI thread's longest stall " << longestStall << " ms\n";
+            << " ms; UI thread's longest stall " << longestStall << " ms (its own CPU " << longestCpu << " ms)\n";
         // A search typed letter by letter: a model, an IMEI, a serial, then cleared.
         std::vector<double> keys;
         const QString typed[] = {QStringLiteral("m"), QStringLiteral("mo"), QStringLiteral("model 99"),

@@ -5,6 +5,7 @@
 #include "ResultsFile.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <QTimeZone>
 #include <array>
 #include <libpq-fe.h>
@@ -167,17 +168,17 @@ void send(pg_conn *connection, const QString &connectionText, const std::vector<
 
 std::vector<Phone> listPhones(pg_conn *connection, const QString &connectionText)
 {
-    // Texts are cut to what a row can show; the key is whole (the report looks it up).
-    const Result result = run(
-        connection, connectionText,
-        "SELECT phone, left(bench, 256), left(manufacturer, 256), left(model, 256), left(imei, 256), "
-        "left(serial, 256), (extract(epoch FROM completed_at) * 1000)::bigint FROM ("
-        " SELECT DISTINCT ON (CASE WHEN imei <> '' THEN imei ELSE serial END)"
-        " CASE WHEN imei <> '' THEN imei ELSE serial END AS phone, bench, manufacturer, model, imei, serial,"
-        " completed_at FROM bench_runs"
-        " ORDER BY CASE WHEN imei <> '' THEN imei ELSE serial END, completed_at DESC, run_id DESC"
-        ") latest ORDER BY completed_at, phone LIMIT $1",
-        {QByteArray::number(kMaxPhones)}, PGRES_TUPLES_OK);
+    // Each phone's latest run, in the phone index's own order (read backwards, no sort on the
+    // server); ordered by time here. Texts are cut to what a row can show; the key is whole
+    // (the report looks it up).
+    const Result result = run(connection, connectionText,
+                              "SELECT DISTINCT ON (CASE WHEN imei <> '' THEN imei ELSE serial END)"
+                              " CASE WHEN imei <> '' THEN imei ELSE serial END, left(bench, 256),"
+                              " left(manufacturer, 256), left(model, 256), left(imei, 256), left(serial, 256),"
+                              " (extract(epoch FROM completed_at) * 1000)::bigint FROM bench_runs"
+                              " ORDER BY CASE WHEN imei <> '' THEN imei ELSE serial END DESC, completed_at DESC"
+                              " LIMIT $1",
+                              {QByteArray::number(kMaxPhones)}, PGRES_TUPLES_OK);
     const int rows = PQntuples(result.get());
     std::vector<Phone> phones;
     phones.reserve(size_t(rows));
@@ -196,6 +197,9 @@ std::vector<Phone> listPhones(pg_conn *connection, const QString &connectionText
                                                       Qt::UTC);
         phones.push_back(std::move(phone));
     }
+    std::sort(phones.begin(), phones.end(), [](const Phone &a, const Phone &b) {
+        return a.latest != b.latest ? a.latest < b.latest : a.key < b.key;
+    });
     return phones;
 }
 

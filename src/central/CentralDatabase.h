@@ -60,7 +60,8 @@ struct Phone {
     QString imei;
     QString serial;
     QDateTime latest; // UTC
-    int runs = 0;
+    // What the list's search matches, made off the UI thread (see CentralPhoneListModel).
+    QString searchKey;
 };
 
 // Most phones "All benches" lists, and most runs merged into one report.

@@ -4,6 +4,9 @@
 
 #include "DeviceListRules.h"
 
+#include <QThreadPool>
+#include <utility>
+
 CentralPhoneListModel::CentralPhoneListModel(QObject *parent)
     : QAbstractListModel(parent)
 {
@@ -37,11 +40,14 @@ void CentralPhoneListModel::setPhones(std::vector<centraldb::Phone> phones, cons
 {
     QList<QString> keys;
     keys.reserve(qsizetype(phones.size()));
-    for (const centraldb::Phone &phone : phones)
-        keys.append(searchKey(phone));
-    m_phones = std::move(phones);
-    m_searchKeys = std::move(keys);
+    for (centraldb::Phone &phone : phones)
+        keys.append(phone.searchKey.isEmpty() ? searchKey(phone) : std::exchange(phone.searchKey, QString()));
+    std::vector<centraldb::Phone> oldPhones = std::exchange(m_phones, std::move(phones));
+    QList<QString> oldKeys = std::exchange(m_searchKeys, std::move(keys));
     showRows(devicelist::matchingRows(m_searchKeys, query));
+    // A hundred thousand rows take a while to free: not on the UI thread.
+    if (!oldPhones.empty())
+        QThreadPool::globalInstance()->start([phones = std::move(oldPhones), keys = std::move(oldKeys)] {});
 }
 
 void CentralPhoneListModel::filter(const QString &query)

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "CentralStore.h"
 
+#include "CentralPhoneListModel.h"
 #include "CentralQueue.h"
 #include "CentralRules.h"
 #include "Console.h"
@@ -262,11 +263,17 @@ void CentralStore::finishAtExit(std::chrono::milliseconds wait)
 QCoro::Task<std::vector<centraldb::Phone>> CentralStore::listPhones()
 {
     const QString connection = m_settings ? m_settings->connection : QString();
-    QFuture<std::vector<centraldb::Phone>> reading = onWorker([connection] {
+    // Read and made ready for the search on the worker; handed over whole, not copied.
+    using Phones = std::shared_ptr<std::vector<centraldb::Phone>>;
+    QFuture<Phones> reading = onWorker([connection] {
         const centraldb::Connection open = centraldb::connect(connection);
-        return centraldb::listPhones(open.get(), connection);
+        auto phones = std::make_shared<std::vector<centraldb::Phone>>(centraldb::listPhones(open.get(), connection));
+        for (centraldb::Phone &phone : *phones)
+            phone.searchKey = CentralPhoneListModel::searchKey(phone);
+        return phones;
     });
-    co_return co_await reading;
+    const Phones phones = co_await reading;
+    co_return std::move(*phones);
 }
 
 QCoro::Task<HardwareCheckList> CentralStore::phoneResults(QString phoneKey)
