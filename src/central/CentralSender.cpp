@@ -54,16 +54,16 @@ void CentralSender::wake()
             retryLater();
             return;
         }
-        if (waiting != m_waiting) {
-            m_waiting = waiting;
-            emit waitingChanged(waiting);
-        }
+        // Said at every wake, not only on a change: a wake follows every addition, so the
+        // last count the bench hears is always the file's.
+        emit waitingChanged(waiting);
         try {
-            if (!m_connection) {
+            if (!m_connection)
                 m_connection = centraldb::connect(m_connectionText);
-                setStatus(central::Status::Connected, central::shownConnection(m_connectionText));
-            }
+            // Connected is said once the store took something, or had nothing to take: a
+            // store that connects and then refuses every send stays "failing", one line.
             if (batch.empty()) {
+                setStatus(central::Status::Connected, central::shownConnection(m_connectionText));
                 m_nextRetry = m_timings.firstRetry;
                 return;
             }

@@ -58,6 +58,5 @@ private:
     QTimer *m_retry = nullptr;
     std::chrono::milliseconds m_nextRetry;
     central::Status m_status = central::Status::Starting;
-    qint64 m_waiting = -1;
     std::atomic_bool m_stopping {false};
 };

@@ -119,13 +119,22 @@ QCoro::Task<> CentralStore::open(QString queuePath, SenderTimings timings)
     connect(m_senderThread, &QThread::finished, m_sender, &QObject::deleteLater);
     connect(m_sender, &CentralSender::statusChanged, this, &CentralStore::onSenderStatus);
     connect(m_sender, &CentralSender::waitingChanged, this, [this](qint64 waiting) {
-        m_waiting = waiting + m_unqueued.size();
-        emit waitingChanged();
+        m_senderWaiting = waiting;
+        updateWaiting();
     });
     m_senderThread->start();
     wakeSender();
     if (!m_unqueued.isEmpty())
         co_await appendPass();
+}
+
+void CentralStore::updateWaiting()
+{
+    const qint64 waiting = m_senderWaiting + m_unqueued.size();
+    if (waiting == m_waiting)
+        return;
+    m_waiting = waiting;
+    emit waitingChanged();
 }
 
 void CentralStore::wakeSender()
@@ -180,8 +189,7 @@ QCoro::Task<> CentralStore::queueRun(CentralRun run)
         co_return;
     }
     m_unqueued.append(std::move(run));
-    ++m_waiting;
-    emit waitingChanged();
+    updateWaiting();
     co_await appendPass();
 }
 
@@ -215,8 +223,10 @@ QCoro::Task<> CentralStore::appendPass()
             m_reported.remove(queued.runId);
             emit runQueued(queued.runId);
         }
-        if (done.count > 0)
+        if (done.count > 0) {
+            updateWaiting();
             wakeSender();
+        }
         if (!done.error.isEmpty()) {
             for (const CentralRun &waitingRun : std::as_const(m_unqueued)) {
                 if (!m_reported.contains(waitingRun.runId)) {

@@ -91,6 +91,8 @@ signals:
 
 private:
     void onSenderStatus(int status, const QString &detail);
+    // Waiting: the queue file's count as the sender last read it, plus the runs not in it yet.
+    void updateWaiting();
     void wakeSender();
     QCoro::Task<> open(QString queuePath, SenderTimings timings);
     QCoro::Task<> appendPass();
@@ -107,6 +109,7 @@ private:
     bool m_appending = false;
     central::Status m_status = central::Status::Starting;
     qint64 m_waiting = 0;
+    qint64 m_senderWaiting = 0;
     bool m_started = false;
     bool m_closed = false;
 };

@@ -283,8 +283,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(proxy.cut, kPatience);
         QTRY_COMPARE_WITH_TIMEOUT(store->waiting(), 0, kPatience);
         QCOMPARE(rows(QStringLiteral("cut")), 2);
+        // The cut said once; the same runs sent again refused nothing (no "failing").
         QCOMPARE(linesStartingWith(QStringLiteral("Central store not reachable: connection lost: ")), 1);
-        QCOMPARE(linesStartingWith(QStringLiteral("Central store connected: ")), 2);
+        QCOMPARE(linesStartingWith(QStringLiteral("Central store failing: ")), 0);
+        QVERIFY(testing::consoleLines().last().startsWith(QStringLiteral("Central store connected: ")));
         QCOMPARE(store->status(), int(central::Status::Connected));
     }
 
@@ -304,8 +306,8 @@ private slots:
         QTest::qWait(1000);
         QCOMPARE(linesStartingWith(QStringLiteral("Central store login refused: ")), 1);
         QCOMPARE(store->status(), int(central::Status::LoginRefused));
-        QCOMPARE(store->panelLine(store->status(), store->waiting(), QStringLiteral("en")),
-                 QStringLiteral("Central: login refused, 2 waiting"));
+        QTRY_COMPARE_WITH_TIMEOUT(store->panelLine(store->status(), int(store->waiting()), QStringLiteral("en")),
+                                  QStringLiteral("Central: login refused, 2 waiting"), kPatience);
         QCOMPARE(rows(QStringLiteral("login")), 0);
 
         // The same with a password written in the connection string itself: never shown.
@@ -372,7 +374,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith(QStringLiteral("Central store failing: ")), 1, kPatience);
         QVERIFY2(testing::consoleLines().join(u'\n').contains(QLatin1String("permission denied")),
                  qPrintable(testing::consoleLines().join(u'\n')));
-        QCOMPARE(store->waiting(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(store->waiting(), 1, kPatience);
     }
 
     void cleanupTestCase()
