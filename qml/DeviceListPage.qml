@@ -17,6 +17,10 @@ Page {
     readonly property real rowInset: 10
     readonly property real thumbnailRoom: 62
     readonly property alias confirmDeletion: confirmDeletion
+    // With a central store configured, the page shows either this bench's records or every
+    // phone the central store knows ("All benches").
+    property bool allBenches: false
+    readonly property alias centralState: centralState
 
     DeviceListPageState {
         id: listState
@@ -26,6 +30,17 @@ Page {
                                          { record: record, hardwareChecks: checks })
         }
     }
+
+    CentralListState {
+        id: centralState
+        onDetailsReady: (record, checks) => {
+            if (page.StackView.view)
+                page.StackView.view.push(Qt.resolvedUrl("DeviceDetails.qml"),
+                                         { record: record, hardwareChecks: checks })
+        }
+    }
+
+    onAllBenchesChanged: if (allBenches) centralState.refresh(searchField.text)
 
     background: Rectangle { color: Theme.background }
 
@@ -82,7 +97,10 @@ Page {
                 border.width: searchField.activeFocus ? 2 : 1
                 border.color: searchField.activeFocus ? Theme.primary : Theme.divider
             }
-            onTextChanged: listState.filterSearchResults(text)
+            onTextChanged: {
+                listState.filterSearchResults(text)
+                centralState.filterSearchResults(text)
+            }
 
             MaterialIcon {
                 anchors.right: parent.right
@@ -98,6 +116,47 @@ Page {
         id: body
         anchors.fill: parent
         anchors.margins: 16
+
+        // "This bench" / "All benches", only with a central store configured.
+        Row {
+            id: viewSwitch
+            objectName: "viewSwitch"
+            visible: Central.configured
+            height: visible ? 44 : 0
+            spacing: 8
+
+            TabBar {
+                id: viewTabs
+                anchors.verticalCenter: parent.verticalCenter
+                currentIndex: page.allBenches ? 1 : 0
+                Material.background: Theme.background
+                Material.accent: Theme.primary
+                Material.foreground: Theme.onBackground
+
+                Repeater {
+                    model: [false, true]
+                    TabButton {
+                        objectName: modelData ? "allBenchesButton" : "thisBenchButton"
+                        required property bool modelData
+                        width: implicitWidth
+                        text: Central.viewLabel(modelData, AppState.languageCode)
+                        font.capitalization: Font.MixedCase
+                        font.family: Theme.fontFamily
+                        onClicked: page.allBenches = modelData
+                    }
+                }
+            }
+            Text {
+                objectName: "centralProblem"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: page.allBenches && centralState.problem !== 1
+                text: Central.panelLine(centralState.problem, 0, AppState.languageCode)
+                textFormat: Text.PlainText
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+                color: Theme.onBackground
+            }
+        }
 
         Row {
             id: cards
@@ -133,7 +192,8 @@ Page {
 
                 Repeater {
                     model: [{ text: "Phone", shares: 3 }, { text: "Date", shares: 2 },
-                            { text: "Grade", shares: 1 }, { text: "Action", shares: 2 }]
+                            { text: page.allBenches ? "Bench" : "Grade", shares: 1 },
+                            { text: "Action", shares: 2 }]
                     Text {
                         objectName: "columnHeading"
                         required property var modelData
@@ -162,7 +222,7 @@ Page {
             // Each row card sits 2 inside its slot (room for its shadow), so the cards
             // themselves stand 8 apart.
             spacing: 4
-            model: listState.filteredRecords
+            model: page.allBenches ? centralState.phones : listState.filteredRecords
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
@@ -236,7 +296,8 @@ Page {
                         objectName: "gradeCell"
                         width: cells.share
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "A"
+                        text: page.allBenches ? row.record.bench : "A"
+                        elide: Text.ElideRight
                         textFormat: Text.PlainText
                         font.family: Theme.fontFamily
                         font.pixelSize: 14
@@ -253,12 +314,15 @@ Page {
                             text: "View Details"
                             font.capitalization: Font.MixedCase
                             Material.foreground: Theme.primary
-                            onClicked: listState.viewDetails(row.record)
+                            onClicked: page.allBenches ? centralState.viewDetails(row.record)
+                                                       : listState.viewDetails(row.record)
                         }
                         Item { width: 30; height: 1 }
                         ToolButton {
                             objectName: "deleteButton"
                             anchors.verticalCenter: parent.verticalCenter
+                            // The central store keeps every run: nothing is deleted there.
+                            visible: !page.allBenches
                             contentItem: MaterialIcon { name: "delete"; color: Theme.onSurface }
                             onClicked: confirmDeletion.ask(row.recordId)
                             hoverEnabled: true

@@ -20,6 +20,24 @@ Rectangle {
 
     color: Theme.secondary
 
+    // The central store's state in one short line, at the foot of the panel; only when a
+    // central store is configured.
+    Text {
+        objectName: "centralStatus"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 8
+        visible: Central.configured
+        text: Central.panelLine(Central.status, Central.waiting, AppState.languageCode)
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        font.family: Theme.fontFamily
+        font.pixelSize: 12
+        color: navigation.defaultTextColour
+    }
+
     Column {
         anchors.fill: parent
 

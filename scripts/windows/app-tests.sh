@@ -218,6 +218,34 @@ run_folder="$work/deployed-run"
 mkdir -p "$run_folder"
 run_one_phone deployed "$run_folder" "$program" "$run_folder"
 
+# The same run with a central store configured: the completion also reaches a PostgreSQL
+# server on this machine (through the deployed libpq.dll), once.
+pg="$work/central-pg"
+pg_port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+if "$root/tests/support/pg-server.sh" init "$pg" && "$root/tests/support/pg-server.sh" start "$pg" "$pg_port"; then
+  psql -q "host=127.0.0.1 port=$pg_port user=postgres dbname=postgres" -c 'CREATE DATABASE bench'
+  central_folder="$work/central-run"
+  mkdir -p "$central_folder"
+  printf '[central]\nconnection="host=127.0.0.1 port=%s dbname=bench user=postgres sslmode=disable"\nbench=Wine bench\n' \
+    "$pg_port" >"$central_folder/dellivorn-bench.ini"
+  run_one_phone central "$central_folder" "$program" "$central_folder"
+  sent=""
+  for _ in $(seq 60); do
+    sent="$(psql -At "host=127.0.0.1 port=$pg_port user=postgres dbname=bench" \
+      -c "SELECT count(*) || ' ' || min(bench) || ' ' || min(device_id) || ' ' || min(jsonb_array_length(results)) FROM bench_runs" 2>/dev/null || true)"
+    [ "${sent%% *}" = 1 ] && break
+    sleep 1
+  done
+  if [ "$sent" = "1 Wine bench WINE0001 20" ]; then
+    pass "central: the completion reached the central store once (bench, device, 20 results)"
+  else
+    fail central "bench_runs holds \"$sent\", not the one run; console: $(grep -m3 '^Central' "$work/central.console.txt" | tr -d '\r')"
+  fi
+  "$root/tests/support/pg-server.sh" stop "$pg" || true
+else
+  fail central "no PostgreSQL server could be started"
+fi
+
 # No adb anywhere on the search path: the start failure is reported, the program stays up.
 no_adb_folder="$work/no-adb"
 mkdir -p "$no_adb_folder"

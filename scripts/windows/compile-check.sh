@@ -12,6 +12,8 @@ root="$(cd "$here/../.." && pwd)"
 build="${BENCH_WIN_BUILD:-$root/build-mingw}"
 
 prefix="$("$here/prefix.sh" | tail -n 1)"
+# libpq for the central store, beside the Qt prefix (prefix.sh unpacks it).
+libpq="$(dirname "$prefix")/libpq-mingw64"
 
 # The windows preset's settings where they apply (Release, no POSIX tests); the compiler is
 # MinGW-w64's g++ through Qt's toolchain file, the host tools are Debian's Qt of the same version.
@@ -23,8 +25,9 @@ cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$here/mingw-w64-posix.cmake" \
   -DQT_HOST_PATH=/usr \
   -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DCMAKE_PREFIX_PATH="$prefix" \
-  -DCMAKE_FIND_ROOT_PATH="$prefix" \
+  -DCMAKE_PREFIX_PATH="$prefix;$libpq" \
+  -DCMAKE_FIND_ROOT_PATH="$prefix;$libpq" \
+  -DPostgreSQL_ROOT="$libpq" \
   -DBENCH_BUILD_TESTS=OFF -DBENCH_WINDOWS_TESTS=ON \
   -DBENCH_WARNINGS_AS_ERRORS=ON >/dev/null
 # -k 0: every failing file is reported, not only the first.

@@ -47,4 +47,20 @@ else
     touch "$cache/source-build/complete-with-quick"
   fi
 fi
+# libpq 15 with OpenSSL 3 for the central store (libpq.dll, libssl-3-x64.dll,
+# libcrypto-3-x64.dll), unpacked beside the Qt prefix as libpq-mingw64/ (compile-check.sh finds
+# it there). BENCH_MINGW_LIBPQ names the tarball; by default ../shared/win-cross's. Without one,
+# its README says how it is built from Debian's postgresql-15 and openssl source packages.
+libpq_tarball="${BENCH_MINGW_LIBPQ:-$root/../shared/win-cross/libpq-mingw64.tar.xz}"
+libpq="$(dirname "$prefix")/libpq-mingw64"
+if [ ! -f "$libpq/complete" ]; then
+  [ -f "$libpq_tarball" ] || {
+    echo "No libpq for Windows: $libpq_tarball is missing (set BENCH_MINGW_LIBPQ)" >&2; exit 1; }
+  echo "Unpacking $libpq_tarball beside the Qt prefix" >&2
+  rm -rf "$libpq"
+  tar -xJf "$libpq_tarball" -C "$(dirname "$prefix")"
+  [ -f "$libpq/include/libpq-fe.h" ] && [ -f "$libpq/bin/libpq.dll" ] || {
+    echo "$libpq_tarball holds no libpq-mingw64/ with include/libpq-fe.h and bin/libpq.dll" >&2; exit 1; }
+  touch "$libpq/complete"
+fi
 echo "$prefix"

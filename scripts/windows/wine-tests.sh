@@ -35,6 +35,8 @@ trap '"$wineserver" -k 2>/dev/null || true; kill $xvfb_pid 2>/dev/null || true' 
 
 # Windows programs see the registry's PATH plus WINEPATH: Qt's and the compiler's DLLs.
 runtime_dirs=("$prefix/bin")
+# libpq and OpenSSL (the central store), unpacked beside the Qt prefix by prefix.sh.
+runtime_dirs+=("$(dirname "$prefix")/libpq-mingw64/bin")
 for dll in libstdc++-6.dll libwinpthread-1.dll; do
   runtime_dirs+=("$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=$dll)")")
 done

@@ -247,7 +247,7 @@ std::optional<PendingResults> LogCat::resultsToWrite(const QString &id)
     }
     // The follower may still append to this very list until the file is written; whatever
     // it holds then is written.
-    return PendingResults {*fileName, QDir::current().absoluteFilePath(*fileName), entry.value(), std::nullopt};
+    return PendingResults {*fileName, QDir::current().absoluteFilePath(*fileName), entry.value(), std::nullopt, id};
 }
 
 QCoro::Task<> LogCat::createJsonFile(QString id)

@@ -128,6 +128,13 @@ QCoro::Task<> PendingRecords::complete(PendingRecord record, std::optional<Pendi
             console::line(QStringLiteral("Results file not written at exit: ") + describe(*results));
         co_return;
     }
+    if (results) {
+        const HardwareCheckList none;
+        emit completionArrived(record, results->deviceId,
+                               results->results ? *results->results : results->source ? *results->source : none);
+    } else {
+        emit completionArrived(record, QString(), HardwareCheckList {});
+    }
     auto completion = std::make_shared<Completion>();
     completion->record = std::move(record);
     completion->results = std::move(results);

@@ -34,6 +34,8 @@ struct PendingResults {
     std::shared_ptr<const HardwareCheckList> source;
     // The copy, kept for the next try when the first one could not write.
     std::optional<HardwareCheckList> results;
+    // The adb id of the phone whose run this is.
+    QString deviceId = {};
 };
 
 // Merges results into their file on a worker (read, merge and write in one job, so the UI
@@ -79,6 +81,11 @@ public:
     // (and not written) or kept from being stored (and written). Nothing is tried afterwards.
     // Runs once; the application's aboutToQuit calls it too.
     void finishAtExit(std::chrono::milliseconds wait = kExitWait);
+
+signals:
+    // Every completion as complete takes it, with that run's results as they are then (for
+    // a store that keeps completions elsewhere too).
+    void completionArrived(const PendingRecord &record, const QString &deviceId, const HardwareCheckList &results);
 
 private:
     // The tests' accessor (tests/support) shortens the wait between tries.

@@ -1,6 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
 // SPDX-License-Identifier: Apache-2.0
 #include "BenchStop.h"
+#include "CentralQueue.h"
+#include "CentralStore.h"
 #include "Console.h"
 #include "LogFile.h"
 #include "MyAppState.h"
@@ -9,6 +11,7 @@
 #include "SqlHelper.h"
 #include "StopSignals.h"
 
+#include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -45,6 +48,12 @@ int runBench(int argc, char *argv[])
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app,
                      [&stop] { stop.noteReason(QStringLiteral("the window was closed")); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&stop] { stop.run(); });
+
+    // The optional central store, when dellivorn-bench.ini names one (after the exit steps
+    // above, so the completions stored at exit are queued before it closes).
+    CentralStore::instance()->start(QString::fromLatin1(CentralSettings::kFileName),
+                                    QDir::current().absoluteFilePath(SqlHelper::kDatabaseFolder + QLatin1Char('/')
+                                                                     + QLatin1String(CentralQueue::kFileName)));
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));

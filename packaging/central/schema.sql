@@ -1,0 +1,48 @@
+-- SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+-- SPDX-License-Identifier: Apache-2.0
+--
+-- The central store of Dellivorn Bench: every completed run of every bench, one row per run.
+-- A bench that finds no schema creates this one itself (when its role may create tables); a
+-- DBA who keeps the benches to INSERT and SELECT creates it once with this file, as the role
+-- that is to own the tables, naming the benches' run-time role:
+--
+--   psql "host=db.example.com dbname=bench user=bench_owner sslmode=verify-full" \
+--        -v run_role=bench_run -f schema.sql
+--
+-- The run-time role is made beforehand, its password set by the DBA (never written in a file
+-- the bench reads: the benches take it from libpq's password file or service file):
+--
+--   CREATE ROLE bench_run LOGIN;
+--   \password bench_run
+--   GRANT CONNECT ON DATABASE bench TO bench_run;
+\set ON_ERROR_STOP on
+BEGIN;
+
+-- The schema's version, one row; a bench refuses to send to a version it does not know.
+CREATE TABLE bench_schema (version integer NOT NULL);
+INSERT INTO bench_schema (version) VALUES (1);
+
+-- run_id is made once by the bench when the run completes: a send repeated after a lost reply
+-- is the same run (INSERT ... ON CONFLICT (run_id) DO NOTHING).
+CREATE TABLE bench_runs (
+    run_id text PRIMARY KEY,
+    bench text NOT NULL,
+    device_id text NOT NULL,
+    manufacturer text NOT NULL,
+    model text NOT NULL,
+    imei text NOT NULL,
+    serial text NOT NULL,
+    completed_at timestamptz NOT NULL,
+    results jsonb NOT NULL,
+    received_at timestamptz NOT NULL DEFAULT now()
+);
+-- A phone is its IMEI, else its serial number: "All benches" and the report look it up so.
+CREATE INDEX bench_runs_phone ON bench_runs
+    ((CASE WHEN imei <> '' THEN imei ELSE serial END), completed_at);
+
+-- What a bench does at run time: read the version, add runs, list and read runs.
+GRANT USAGE ON SCHEMA public TO :"run_role";
+GRANT SELECT ON bench_schema TO :"run_role";
+GRANT SELECT, INSERT ON bench_runs TO :"run_role";
+
+COMMIT;

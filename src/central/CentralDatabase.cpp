@@ -1,0 +1,224 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
+#include "CentralDatabase.h"
+
+#include "ResultsFile.h"
+
+#include <QByteArray>
+#include <algorithm>
+#include <QTimeZone>
+#include <array>
+#include <libpq-fe.h>
+
+namespace centraldb {
+
+Error::Error(central::Status status, const QString &message)
+    : std::runtime_error(message.toStdString())
+    , m_status(status)
+{
+}
+
+void ConnectionDeleter::operator()(pg_conn *connection) const
+{
+    PQfinish(connection);
+}
+
+namespace {
+
+// The schema, as packaging/central/schema.sql has it (without its grants).
+const std::array<const char *, 4> kCreateSchema {
+    "CREATE TABLE bench_schema (version integer NOT NULL)",
+    "CREATE TABLE bench_runs ("
+    "run_id text PRIMARY KEY, bench text NOT NULL, device_id text NOT NULL, manufacturer text NOT NULL, "
+    "model text NOT NULL, imei text NOT NULL, serial text NOT NULL, completed_at timestamptz NOT NULL, "
+    "results jsonb NOT NULL, received_at timestamptz NOT NULL DEFAULT now())",
+    // A phone is its IMEI, else its serial: the list and the report look it up so.
+    "CREATE INDEX bench_runs_phone ON bench_runs "
+    "((CASE WHEN imei <> '' THEN imei ELSE serial END), completed_at)",
+    "INSERT INTO bench_schema (version) VALUES (1)",
+};
+
+const char *const kInsertRun
+    = "INSERT INTO bench_runs (run_id, bench, device_id, manufacturer, model, imei, serial, completed_at, results) "
+      "VALUES ($1, $2, $3, $4, $5, $6, $7, $8::timestamptz, $9::jsonb) ON CONFLICT (run_id) DO NOTHING";
+
+struct ResultDeleter {
+    void operator()(PGresult *result) const { PQclear(result); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+// The failure of the last statement on connection: the connection lost is the store out of
+// reach; anything the server said is the store refusing the work.
+[[noreturn]] void fail(pg_conn *connection, const PGresult *result, const QString &connectionText)
+{
+    const char *message = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
+    if (!message || !*message)
+        message = PQerrorMessage(connection);
+    const QString text = central::oneLine(central::withoutSecrets(QString::fromUtf8(message), connectionText));
+    if (PQstatus(connection) != CONNECTION_OK)
+        throw Error(central::Status::NotReachable, QStringLiteral("connection lost: ") + text);
+    throw Error(central::Status::Failing, text);
+}
+
+// One statement with its values as parameters (text format); the result must have the
+// status expected.
+Result run(pg_conn *connection, const QString &connectionText, const char *sql, const QList<QByteArray> &values,
+           ExecStatusType expected)
+{
+    std::vector<const char *> pointers;
+    pointers.reserve(size_t(values.size()));
+    for (const QByteArray &value : values)
+        pointers.push_back(value.constData());
+    Result result(PQexecParams(connection, sql, int(values.size()), nullptr, pointers.data(), nullptr, nullptr, 0));
+    if (!result || PQresultStatus(result.get()) != expected)
+        fail(connection, result.get(), connectionText);
+    return result;
+}
+
+void command(pg_conn *connection, const QString &connectionText, const char *sql)
+{
+    run(connection, connectionText, sql, {}, PGRES_COMMAND_OK);
+}
+
+// The schema's version, or nullopt when the schema is not there.
+std::optional<int> schemaVersion(pg_conn *connection, const QString &connectionText)
+{
+    // Read from the catalog itself (a fresh snapshot): to_regclass's cache may not have seen a
+    // table another bench just made while this one waited for the lock.
+    const Result exists = run(connection, connectionText,
+                              "SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = current_schema()"
+                              " AND tablename = 'bench_schema')",
+                              {}, PGRES_TUPLES_OK);
+    if (PQntuples(exists.get()) != 1 || qstrcmp(PQgetvalue(exists.get(), 0, 0), "t") != 0)
+        return std::nullopt;
+    const Result version = run(connection, connectionText, "SELECT max(version) FROM bench_schema", {}, PGRES_TUPLES_OK);
+    if (PQntuples(version.get()) != 1 || PQgetisnull(version.get(), 0, 0))
+        return 0;
+    return QByteArray(PQgetvalue(version.get(), 0, 0)).toInt();
+}
+
+void ensureSchema(pg_conn *connection, const QString &connectionText)
+{
+    std::optional<int> version = schemaVersion(connection, connectionText);
+    if (!version) {
+        command(connection, connectionText, "BEGIN");
+        try {
+            // Two benches that find no schema at once: the second waits, then finds it.
+            run(connection, connectionText, "SELECT pg_advisory_xact_lock(hashtext('dellivorn-bench schema'))", {},
+                PGRES_TUPLES_OK);
+            version = schemaVersion(connection, connectionText);
+            if (!version) {
+                for (const char *statement : kCreateSchema)
+                    command(connection, connectionText, statement);
+                version = kSchemaVersion;
+            }
+            command(connection, connectionText, "COMMIT");
+        } catch (...) {
+            PQclear(PQexec(connection, "ROLLBACK"));
+            throw;
+        }
+    }
+    if (*version != kSchemaVersion)
+        throw Error(central::Status::Failing,
+                    QStringLiteral("schema version %1 in the database, this bench knows version %2")
+                        .arg(*version)
+                        .arg(kSchemaVersion));
+}
+
+} // namespace
+
+Connection connect(const QString &connectionText)
+{
+    const QByteArray given = connectionText.toUtf8();
+    // The string's own settings win over these defaults (they come before it); the
+    // encoding comes after it, since every text is sent and read as UTF-8.
+    const std::array<const char *, 7> keywords {"connect_timeout", "application_name", "keepalives",
+                                                "keepalives_idle", "dbname", "client_encoding", nullptr};
+    const std::array<const char *, 7> values {"10", "dellivorn-bench", "1", "30", given.constData(), "UTF8", nullptr};
+    Connection connection(PQconnectdbParams(keywords.data(), values.data(), 1));
+    if (!connection)
+        throw Error(central::Status::NotReachable, QStringLiteral("out of memory"));
+    if (PQstatus(connection.get()) != CONNECTION_OK) {
+        const QString message
+            = central::oneLine(central::withoutSecrets(QString::fromUtf8(PQerrorMessage(connection.get())), connectionText));
+        throw Error(central::connectFailure(message, PQconnectionNeedsPassword(connection.get()) != 0), message);
+    }
+    ensureSchema(connection.get(), connectionText);
+    return connection;
+}
+
+void send(pg_conn *connection, const QString &connectionText, const std::vector<CentralRun> &runs)
+{
+    command(connection, connectionText, "BEGIN");
+    try {
+        for (const CentralRun &next : runs) {
+            run(connection, connectionText, kInsertRun,
+                {next.runId.toUtf8(), next.bench.toUtf8(), next.deviceId.toUtf8(), next.manufacturer.toUtf8(),
+                 next.model.toUtf8(), next.imei.toUtf8(), next.serial.toUtf8(),
+                 next.completedAt.toUTC().toString(Qt::ISODateWithMs).toUtf8(), next.results},
+                PGRES_COMMAND_OK);
+        }
+        command(connection, connectionText, "COMMIT");
+    } catch (...) {
+        if (PQstatus(connection) == CONNECTION_OK)
+            PQclear(PQexec(connection, "ROLLBACK"));
+        throw;
+    }
+}
+
+std::vector<Phone> listPhones(pg_conn *connection, const QString &connectionText)
+{
+    // Each phone's latest run, in the phone index's own order (read backwards, no sort on the
+    // server); ordered by time here. Texts are cut to what a row can show; the key is whole
+    // (the report looks it up).
+    const Result result = run(connection, connectionText,
+                              "SELECT DISTINCT ON (CASE WHEN imei <> '' THEN imei ELSE serial END)"
+                              " CASE WHEN imei <> '' THEN imei ELSE serial END, left(bench, 256),"
+                              " left(manufacturer, 256), left(model, 256), left(imei, 256), left(serial, 256),"
+                              " (extract(epoch FROM completed_at) * 1000)::bigint FROM bench_runs"
+                              " ORDER BY CASE WHEN imei <> '' THEN imei ELSE serial END DESC, completed_at DESC"
+                              " LIMIT $1",
+                              {QByteArray::number(kMaxPhones)}, PGRES_TUPLES_OK);
+    const int rows = PQntuples(result.get());
+    std::vector<Phone> phones;
+    phones.reserve(size_t(rows));
+    for (int row = 0; row < rows; ++row) {
+        const auto text = [&](int column) {
+            return QString::fromUtf8(PQgetvalue(result.get(), row, column), PQgetlength(result.get(), row, column));
+        };
+        Phone phone;
+        phone.key = text(0);
+        phone.bench = text(1);
+        phone.manufacturer = text(2);
+        phone.model = text(3);
+        phone.imei = text(4);
+        phone.serial = text(5);
+        phone.latest = QDateTime::fromMSecsSinceEpoch(QByteArray(PQgetvalue(result.get(), row, 6)).toLongLong(),
+                                                      Qt::UTC);
+        phones.push_back(std::move(phone));
+    }
+    std::sort(phones.begin(), phones.end(), [](const Phone &a, const Phone &b) {
+        return a.latest != b.latest ? a.latest < b.latest : a.key < b.key;
+    });
+    return phones;
+}
+
+HardwareCheckList phoneResults(pg_conn *connection, const QString &connectionText, const QString &phoneKey)
+{
+    const Result result
+        = run(connection, connectionText,
+              "SELECT results::text FROM bench_runs WHERE (CASE WHEN imei <> '' THEN imei ELSE serial END) = $1"
+              " AND octet_length(results::text) <= $2 ORDER BY completed_at, run_id LIMIT $3",
+              {phoneKey.toUtf8(), QByteArray::number(ResultsFile::kMaxFileBytes), QByteArray::number(kMaxRunsPerPhone)},
+              PGRES_TUPLES_OK);
+    std::optional<QByteArray> merged;
+    for (int row = 0; row < PQntuples(result.get()); ++row) {
+        const QByteArrayView runResults(PQgetvalue(result.get(), row, 0), PQgetlength(result.get(), row, 0));
+        merged = ResultsFile::merge(merged, ResultsFile::decode(runResults));
+        if (merged->size() > ResultsFile::kMaxFileBytes)
+            break; // decode below refuses it
+    }
+    return merged ? ResultsFile::decode(*merged) : HardwareCheckList {};
+}
+
+} // namespace centraldb

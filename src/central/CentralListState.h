@@ -1,0 +1,55 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include "CentralPhoneListModel.h"
+#include "HardwareCheck.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QVariant>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+class CentralStore;
+
+// The list page's "All benches": reads the phones from the central store (on a worker; the
+// page stays as it is meanwhile), searches them, and opens a phone's report from its runs
+// merged in order. A failed read leaves the rows as they were and says why in problem.
+class CentralListState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(CentralPhoneListModel *phones READ model CONSTANT)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(int problem READ problem NOTIFY problemChanged)
+
+public:
+    // The store it reads (the application's when none is given).
+    explicit CentralListState(QObject *parent = nullptr, CentralStore *store = nullptr);
+
+    CentralPhoneListModel *model() { return &m_phones; }
+    bool loading() const { return m_loading; }
+    // A central::Status: Connected when the last read worked.
+    int problem() const { return m_problem; }
+
+    // Reads every phone again; the query in force is applied to them.
+    Q_INVOKABLE void refresh(const QString &query);
+    Q_INVOKABLE void filterSearchResults(const QString &query);
+    // Reads the phone's runs (by its key), then detailsReady.
+    Q_INVOKABLE void viewDetails(const QVariantMap &record);
+
+    QCoro::Task<> _refresh(QString query);
+    QCoro::Task<> _openDetails(QVariantMap record);
+
+signals:
+    void detailsReady(const QVariantMap &record, const QVariant &hardwareChecks);
+    void loadingChanged();
+    void problemChanged();
+    void refreshed();
+
+private:
+    CentralStore *m_store;
+    CentralPhoneListModel m_phones;
+    QString m_query;
+    bool m_loading = false;
+    int m_problem = 1; // Connected
+};

@@ -1,0 +1,57 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include "CentralDatabase.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
+#include <vector>
+
+// "All benches": one row per phone as the central store knows it, with the same roles as the
+// bench's own list (label, date, recordId, record) so the page draws both alike; record also
+// holds the bench. The search matches the phone label, the IMEI and the serial number;
+// search keys are made once per load, so a keystroke only compares.
+class CentralPhoneListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The list page's central state owns its phones")
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+
+public:
+    enum Roles {
+        LabelRole = Qt::UserRole + 1,
+        DateRole,
+        RecordIdRole,
+        RecordRole,
+    };
+
+    explicit CentralPhoneListModel(QObject *parent = nullptr);
+
+    void setPhones(std::vector<centraldb::Phone> phones, const QString &query);
+    void filter(const QString &query);
+
+    // The record a row stands for, as the report reads one: manufacturer, model, iemi, sno,
+    // createdAt (UTC, "yyyy-MM-dd HH:mm:ss"), plus bench and the phone's key.
+    static QVariantMap record(const centraldb::Phone &phone);
+    // The date column: the latest run's local date and time, "yyyy-MM-dd HH:mm".
+    static QString dateColumn(const centraldb::Phone &phone);
+    // What a search matches: label, IMEI and serial, one per line, lower-cased.
+    static QString searchKey(const centraldb::Phone &phone);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void countChanged();
+
+private:
+    void showRows(QList<int> rows);
+
+    std::vector<centraldb::Phone> m_phones;
+    QList<QString> m_searchKeys;
+    QList<int> m_rows;
+};

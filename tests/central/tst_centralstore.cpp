@@ -1,0 +1,387 @@
+// SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+// SPDX-License-Identifier: Apache-2.0
+#include "CentralQueue.h"
+#include "CentralStore.h"
+#include "PendingRecords.h"
+
+#include <QDir>
+#include <QTimeZone>
+#include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "ConsoleCapture.h"
+#include "PgServer.h"
+#include "TestFiles.h"
+#include "Wait.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Short back-off, so the tests see several tries.
+constexpr SenderTimings kQuick {50ms, 200ms};
+// How long a test waits for what must come (a busy CI machine is slow, not wrong).
+constexpr int kPatience = 60000;
+
+const QString kRunRole = QStringLiteral("bench_run");
+const QString kRightPassword = QStringLiteral("right-pass-8731");
+const QString kWrongPassword = QStringLiteral("wrong-pass-5512");
+
+CentralRun makeRun(const QString &id, const QString &bench, const QString &imei, const QString &serial, int minute,
+                   const QByteArray &results)
+{
+    return CentralRun {id,
+                       bench,
+                       serial,
+                       QStringLiteral("samsung"),
+                       QStringLiteral("Galaxy A12"),
+                       imei,
+                       serial,
+                       QDateTime(QDate(2026, 5, 2), QTime(10, minute, 0), Qt::UTC),
+                       results};
+}
+
+int linesStartingWith(const QString &start)
+{
+    int n = 0;
+    for (const QString &line : testing::consoleLines())
+        n += line.startsWith(start) ? 1 : 0;
+    return n;
+}
+
+// Forwards one TCP connection at a time to the server. Armed, it lets the first COMMIT of a
+// session reach the server, swallows the server's answer ("COMMIT" done) and cuts both sides:
+// the transaction is in, the bench never hears so.
+class CuttingProxy : public QObject {
+public:
+    explicit CuttingProxy(quint16 target)
+        : m_target(target)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *client = m_server.nextPendingConnection())
+                pair(client);
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    bool armed = true;
+    bool cut = false;
+
+private:
+    void pair(QTcpSocket *client)
+    {
+        auto *upstream = new QTcpSocket(client);
+        auto commitSent = std::make_shared<bool>(false);
+        upstream->connectToHost(QHostAddress::LocalHost, m_target);
+        connect(client, &QTcpSocket::readyRead, this, [=, this] {
+            const QByteArray data = client->readAll();
+            if (armed && data.contains("COMMIT"))
+                *commitSent = true;
+            upstream->write(data);
+        });
+        connect(upstream, &QTcpSocket::readyRead, this, [=, this] {
+            const QByteArray data = upstream->readAll();
+            if (armed && *commitSent && data.contains("COMMIT")) {
+                armed = false;
+                cut = true;
+                client->abort();
+                upstream->abort();
+                return;
+            }
+            client->write(data);
+        });
+        connect(client, &QTcpSocket::disconnected, upstream, &QTcpSocket::disconnectFromHost);
+        connect(upstream, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+        connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+    }
+
+    QTcpServer m_server;
+    quint16 m_target;
+};
+
+} // namespace
+
+class TestCentralStore : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testing::PgServer> m_server;
+    QTemporaryDir m_work;
+    QString m_passFile;
+
+    // A bench's folder with its settings; the store started on it.
+    std::unique_ptr<CentralStore> startStore(const QString &folder, const QString &connection, const QString &bench)
+    {
+        QDir().mkpath(folder);
+        const QString ini = folder + QStringLiteral("/dellivorn-bench.ini");
+        QSettings settings(ini, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("central/connection"), connection);
+        settings.setValue(QStringLiteral("central/bench"), bench);
+        settings.sync();
+        auto store = std::make_unique<CentralStore>(nullptr);
+        store->start(ini, folder + QStringLiteral("/databases/central_queue.db"), kQuick);
+        return store;
+    }
+
+    void createDatabase(const QString &name) { m_server->exec(QStringLiteral("CREATE DATABASE ") + name); }
+
+    // The DBA's way: packaging/central/schema.sql run with psql, for the run-time role.
+    void applySchemaFile(const QString &database)
+    {
+        QProcess psql;
+        psql.setProcessChannelMode(QProcess::MergedChannels);
+        psql.start(QStringLiteral("psql"), {QStringLiteral("-q"), m_server->connection(database),
+                                            QStringLiteral("-v"), QStringLiteral("run_role=") + kRunRole,
+                                            QStringLiteral("-f"), QStringLiteral(BENCH_SCHEMA_SQL)});
+        QVERIFY(psql.waitForFinished(60000));
+        QVERIFY2(psql.exitCode() == 0, psql.readAll().constData());
+        m_server->exec(QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(database, kRunRole));
+    }
+
+    void writePassFile(const QString &password)
+    {
+        const QString line = QStringLiteral("127.0.0.1:*:*:%1:%2\n").arg(kRunRole, password);
+        QVERIFY(testing::writeFile(m_passFile, line.toUtf8()));
+        QFile::setPermissions(m_passFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    qint64 rows(const QString &database, const QString &where = QStringLiteral("true"))
+    {
+        // -1 until the bench made the table.
+        if (m_server->exec(QStringLiteral("SELECT to_regclass('bench_runs') IS NULL"), database)[0] == u't')
+            return -1;
+        return m_server->exec(QStringLiteral("SELECT count(*) FROM bench_runs WHERE ") + where, database)[0].toLongLong();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_server = std::make_unique<testing::PgServer>();
+        m_server->exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(kRunRole, kRightPassword));
+        m_passFile = m_work.filePath(QStringLiteral("pgpass"));
+        qputenv("PGPASSFILE", m_passFile.toUtf8());
+        writePassFile(kRightPassword);
+        // The record store and results files of the completion test land here.
+        QVERIFY(QDir::setCurrent(m_work.path()));
+    }
+    void init() { testing::captureConsole(); }
+    void cleanup() { console::setSink(nullptr); }
+
+    // Two benches send to one store (the first creates the schema); All benches lists each
+    // phone once, by IMEI else serial, with the bench and time of its latest run, and the
+    // report merges a phone's runs in the order they completed.
+    void twoBenchesOneList()
+    {
+        createDatabase(QStringLiteral("two"));
+        const QString connection = m_server->connection(QStringLiteral("two"));
+        auto left = startStore(m_work.filePath(QStringLiteral("left")), connection, QStringLiteral("Line 1"));
+        auto right = startStore(m_work.filePath(QStringLiteral("right")), connection, QStringLiteral("Line 2"));
+        testing::wait(left->queueRun(makeRun("a1", "Line 1", "111", "S1", 1, R"([{"wifi":1},{"camera":0}])")));
+        testing::wait(left->queueRun(makeRun("a2", "Line 1", "222", "S2", 2, R"([{"wifi":1}])")));
+        testing::wait(right->queueRun(makeRun("b1", "Line 2", "111", "S1-other", 3, R"([{"camera":1},{"nfc":-1}])")));
+        testing::wait(right->queueRun(makeRun("b2", "Line 2", "", "S3", 4, R"([])")));
+        QTRY_COMPARE_WITH_TIMEOUT(rows(QStringLiteral("two")), 4, kPatience);
+        QCOMPARE(m_server->exec(QStringLiteral("SELECT version FROM bench_schema"), QStringLiteral("two")),
+                 QStringList {QStringLiteral("1")});
+
+        const std::vector<centraldb::Phone> phones = testing::wait(left->listPhones());
+        QCOMPARE(phones.size(), size_t(3));
+        QCOMPARE(phones[0].key, QStringLiteral("222"));
+        QCOMPARE(phones[0].bench, QStringLiteral("Line 1"));
+        QCOMPARE(phones[1].key, QStringLiteral("111"));
+        QCOMPARE(phones[1].bench, QStringLiteral("Line 2"));
+        QCOMPARE(phones[1].serial, QStringLiteral("S1-other"));
+        QCOMPARE(phones[1].latest, QDateTime(QDate(2026, 5, 2), QTime(10, 3, 0), Qt::UTC));
+        QCOMPARE(phones[2].key, QStringLiteral("S3"));
+
+        const HardwareCheckList merged = testing::wait(right->phoneResults(QStringLiteral("111")));
+        QCOMPARE(QString::fromStdString(nlohmann::ordered_json(merged).dump()),
+                 QStringLiteral(R"([{"wifi":1},{"camera":1},{"nfc":-1}])"));
+        QCOMPARE(linesStartingWith(QStringLiteral("Central store connected: ")), 2);
+    }
+
+    // A completion handed to the record store reaches the central store too: the record, the
+    // device id, that run's results, the bench, an id and a time of its own.
+    void completionFromTheRecordStore()
+    {
+        createDatabase(QStringLiteral("completion"));
+        auto store = startStore(m_work.filePath(QStringLiteral("bench")), m_server->connection(QStringLiteral("completion")),
+                                QStringLiteral("Line 9"));
+        auto results = std::make_shared<HardwareCheckList>(HardwareCheckList {{{"wifi", 1}}, {{"camera", -1}}});
+        const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);
+        testing::wait(PendingRecords::instance().complete(
+            PendingRecord {QStringLiteral("Google"), QStringLiteral("Pixel 7"), QStringLiteral("358240051111110"),
+                           QStringLiteral("28031FDH2000FK")},
+            PendingResults {QStringLiteral("logcat_results_emulator-5554.json"),
+                            m_work.filePath(QStringLiteral("logcat_results_emulator-5554.json")), results, std::nullopt,
+                            QStringLiteral("emulator-5554")}));
+        QTRY_COMPARE_WITH_TIMEOUT(rows(QStringLiteral("completion")), 1, kPatience);
+        const QStringList row = m_server->exec(
+            QStringLiteral("SELECT concat_ws('|', bench, device_id, manufacturer, model, imei, serial, results::text, "
+                           "length(run_id)) FROM bench_runs"),
+            QStringLiteral("completion"));
+        QCOMPARE(row[0], QStringLiteral("Line 9|emulator-5554|Google|Pixel 7|358240051111110|28031FDH2000FK|"
+                                        "[{\"wifi\": 1}, {\"camera\": -1}]|36"));
+        const QDateTime completed = QDateTime::fromString(
+            m_server->exec(QStringLiteral("SELECT to_char(completed_at AT TIME ZONE 'UTC', "
+                                          "'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"') FROM bench_runs"),
+                           QStringLiteral("completion"))[0],
+            Qt::ISODateWithMs);
+        QVERIFY(completed >= before && completed <= QDateTime::currentDateTimeUtc());
+    }
+
+    // The store down while runs are queued, the bench restarted, the store back: every run
+    // lands once, and the bench said each change of state once, not each try.
+    void queueSurvivesARestart()
+    {
+        createDatabase(QStringLiteral("restart"));
+        const QString connection = m_server->connection(QStringLiteral("restart"));
+        const QString folder = m_work.filePath(QStringLiteral("restart"));
+        m_server->stop();
+        {
+            auto store = startStore(folder, connection, QStringLiteral("Line 3"));
+            for (const char *id : {"r1", "r2", "r3"})
+                testing::wait(store->queueRun(makeRun(id, "Line 3", QStringLiteral("9") + id, id, 5, "[]")));
+            QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith(QStringLiteral("Central store not reachable: ")), 1, kPatience);
+            QTRY_COMPARE_WITH_TIMEOUT(store->waiting(), 3, kPatience);
+            QTest::qWait(1000); // several tries meanwhile: still one line
+            QCOMPARE(linesStartingWith(QStringLiteral("Central store not reachable: ")), 1);
+            store->finishAtExit();
+        }
+        QCOMPARE(CentralQueue(folder + QStringLiteral("/databases/central_queue.db")).count(), 3);
+        auto store = startStore(folder, connection, QStringLiteral("Line 3"));
+        QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith(QStringLiteral("Central store not reachable: ")), 2, kPatience);
+        m_server->start();
+        QTRY_COMPARE_WITH_TIMEOUT(store->waiting(), 0, kPatience);
+        QCOMPARE(rows(QStringLiteral("restart")), 3);
+        QCOMPARE(rows(QStringLiteral("restart"), QStringLiteral("run_id IN ('r1', 'r2', 'r3')")), 3);
+        QCOMPARE(linesStartingWith(QStringLiteral("Central store connected: ")), 1);
+        QCOMPARE(CentralQueue(folder + QStringLiteral("/databases/central_queue.db")).count(), 0);
+    }
+
+    // The connection cut right after the server committed, before the bench heard of it: the
+    // runs are sent again, and the store keeps each once. The run-time role has only what
+    // packaging/central/schema.sql grants it.
+    void cutAfterCommitNoDuplicate()
+    {
+        createDatabase(QStringLiteral("cut"));
+        applySchemaFile(QStringLiteral("cut"));
+        CuttingProxy proxy(m_server->port());
+        const QString connection = QStringLiteral("host=127.0.0.1 port=%1 dbname=cut user=%2 sslmode=disable")
+                                       .arg(proxy.port())
+                                       .arg(kRunRole);
+        auto store = startStore(m_work.filePath(QStringLiteral("cut")), connection, QStringLiteral("Line 4"));
+        testing::wait(store->queueRun(makeRun("c1", "Line 4", "31", "C1", 6, R"([{"wifi":1}])")));
+        testing::wait(store->queueRun(makeRun("c2", "Line 4", "32", "C2", 7, R"([{"wifi":0}])")));
+        QTRY_VERIFY_WITH_TIMEOUT(proxy.cut, kPatience);
+        QTRY_COMPARE_WITH_TIMEOUT(store->waiting(), 0, kPatience);
+        QCOMPARE(rows(QStringLiteral("cut")), 2);
+        // The cut said once; the same runs sent again refused nothing (no "failing").
+        QCOMPARE(linesStartingWith(QStringLiteral("Central store not reachable: connection lost: ")), 1);
+        QCOMPARE(linesStartingWith(QStringLiteral("Central store failing: ")), 0);
+        QVERIFY(testing::consoleLines().last().startsWith(QStringLiteral("Central store connected: ")));
+        QCOMPARE(store->status(), int(central::Status::Connected));
+    }
+
+    // A refused login: one clear line however often it is tried, nothing lost, no password
+    // anywhere; once the password file is right, everything lands.
+    void refusedLogin()
+    {
+        createDatabase(QStringLiteral("login"));
+        applySchemaFile(QStringLiteral("login"));
+        writePassFile(kWrongPassword);
+        const QString connection
+            = QStringLiteral("host=127.0.0.1 port=%1 dbname=login user=%2 sslmode=disable").arg(m_server->port()).arg(kRunRole);
+        auto store = startStore(m_work.filePath(QStringLiteral("login")), connection, QStringLiteral("Line 5"));
+        testing::wait(store->queueRun(makeRun("l1", "Line 5", "41", "L1", 8, "[]")));
+        testing::wait(store->queueRun(makeRun("l2", "Line 5", "42", "L2", 9, "[]")));
+        QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith(QStringLiteral("Central store login refused: ")), 1, kPatience);
+        QTest::qWait(1000);
+        QCOMPARE(linesStartingWith(QStringLiteral("Central store login refused: ")), 1);
+        QCOMPARE(store->status(), int(central::Status::LoginRefused));
+        QTRY_COMPARE_WITH_TIMEOUT(store->panelLine(store->status(), int(store->waiting()), QStringLiteral("en")),
+                                  QStringLiteral("Central: login refused, 2 waiting"), kPatience);
+        QCOMPARE(rows(QStringLiteral("login")), 0);
+
+        // The same with a password written in the connection string itself: never shown.
+        auto inline_ = startStore(m_work.filePath(QStringLiteral("login-inline")),
+                                  connection + QStringLiteral(" password=") + kWrongPassword, QStringLiteral("Line 6"));
+        testing::wait(inline_->queueRun(makeRun("l3", "Line 6", "43", "L3", 10, "[]")));
+        QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith(QStringLiteral("Central store login refused: ")), 2, kPatience);
+        inline_->finishAtExit();
+
+        writePassFile(kRightPassword);
+        QTRY_COMPARE_WITH_TIMEOUT(rows(QStringLiteral("login")), 2, kPatience);
+        QTRY_COMPARE_WITH_TIMEOUT(store->waiting(), 0, kPatience);
+        QCOMPARE(linesStartingWith(QStringLiteral("Central store connected: ")), 1);
+        for (const QString &line : testing::consoleLines()) {
+            QVERIFY2(!line.contains(kWrongPassword) && !line.contains(kRightPassword), "a password was written");
+            QVERIFY2(!line.contains(QLatin1String("pass-")), "a password was written");
+        }
+    }
+
+    // Text from a phone is data: quotes, backslashes, SQL and NUL are stored as text.
+    void hostileTextStoredAsText()
+    {
+        createDatabase(QStringLiteral("text"));
+        auto store = startStore(m_work.filePath(QStringLiteral("text")), m_server->connection(QStringLiteral("text")),
+                                QStringLiteral("Bench'); DROP TABLE bench_runs; --"));
+        const QString manufacturer = QStringLiteral("Robert'); DROP TABLE bench_runs;--");
+        const QString model = QStringLiteral("back\\slash \\\\ \"quoted\" 'single' $1 $$x$$ E'\\x00'");
+        const QString imei = QStringLiteral("1' OR '1'='1");
+        const QString serial = QStringLiteral("S; DELETE FROM bench_schema; SELECT '");
+        const std::string nul("nul\0here", 8);
+        const HardwareCheckList results {{{"\"; DELETE FROM bench_runs; --", 1}}, {{"name\\", nul}}};
+        testing::wait(store->queueCompletion(PendingRecord {manufacturer, model, imei, serial}, QStringLiteral("id'--"),
+                                             results));
+        QTRY_COMPARE_WITH_TIMEOUT(rows(QStringLiteral("text")), 1, kPatience);
+        const auto column = [&](const char *name) {
+            return m_server->exec(QStringLiteral("SELECT %1 FROM bench_runs").arg(QLatin1String(name)), QStringLiteral("text"))[0];
+        };
+        QCOMPARE(column("bench"), QStringLiteral("Bench'); DROP TABLE bench_runs; --"));
+        QCOMPARE(column("manufacturer"), manufacturer);
+        QCOMPARE(column("model"), model);
+        QCOMPARE(column("imei"), imei);
+        QCOMPARE(column("serial"), serial);
+        QCOMPARE(column("device_id"), QStringLiteral("id'--"));
+        QCOMPARE(column("results->0->>'\"; DELETE FROM bench_runs; --'"), QStringLiteral("1"));
+        QCOMPARE(column("results->1->>'name\\'"), QStringLiteral("nul\uFFFDhere"));
+        QCOMPARE(m_server->exec(QStringLiteral("SELECT count(*) FROM bench_schema"), QStringLiteral("text"))[0],
+                 QStringLiteral("1"));
+        // And found again by the same text.
+        const HardwareCheckList found = testing::wait(store->phoneResults(imei));
+        QCOMPARE(found.size(), size_t(2));
+    }
+
+    // A run-time role in a database without the schema may not create it: a clear state, and
+    // the runs wait.
+    void schemaMissingWithoutRights()
+    {
+        createDatabase(QStringLiteral("bare"));
+        m_server->exec(QStringLiteral("GRANT CONNECT ON DATABASE bare TO %1").arg(kRunRole));
+        auto store = startStore(
+            m_work.filePath(QStringLiteral("bare")),
+            QStringLiteral("host=127.0.0.1 port=%1 dbname=bare user=%2 sslmode=disable").arg(m_server->port()).arg(kRunRole),
+            QStringLiteral("Line 7"));
+        testing::wait(store->queueRun(makeRun("n1", "Line 7", "51", "N1", 11, "[]")));
+        QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith(QStringLiteral("Central store failing: ")), 1, kPatience);
+        QVERIFY2(testing::consoleLines().join(u'\n').contains(QLatin1String("permission denied")),
+                 qPrintable(testing::consoleLines().join(u'\n')));
+        QTRY_COMPARE_WITH_TIMEOUT(store->waiting(), 1, kPatience);
+    }
+
+    void cleanupTestCase()
+    {
+        m_server.reset();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCentralStore)
+#include "tst_centralstore.moc"
