@@ -109,8 +109,6 @@ private slots:
         QTest::addColumn<QString>("result");
         QTest::addColumn<Problem>("problem");
 
-        QTest::newRow("file search") << "Installation failed: dellivorn.apk not found; looked in: /home/op/Downloads"
-                                     << Problem::ApkNotFound;
         QTest::newRow("stat") << "Installation failed: adb: failed to stat /home/op/Downloads/dellivorn.apk: No such "
                                  "file or directory\n"
                               << Problem::ApkNotFound;
@@ -133,6 +131,19 @@ private slots:
         QFETCH(QString, result);
         QFETCH(Problem, problem);
         QCOMPARE(launchproblem::readProblem(launchapp::outcomeOf(result).reason).problem, problem);
+    }
+
+    // The bench's own search for the file is no adb failure: the card gets its own need with the
+    // folders looked in, which the sentence names (the card test checks that sentence).
+    void fileSearchIsTheBenchsOwnFinding()
+    {
+        const launchapp::LaunchOutcome outcome = launchapp::outcomeOf(
+                QStringLiteral("Installation failed: dellivorn.apk not found; looked in: /home/op/Downloads; /opt/bench"));
+        QCOMPARE(outcome.outcome, launchapp::Outcome::AppFileMissing);
+        QCOMPARE(outcome.reason, QStringLiteral("/home/op/Downloads; /opt/bench"));
+        const AppLocalizationsEn english;
+        QVERIFY(launchproblem::problemSentence({Problem::ApkNotFound, outcome.reason, false}, true, english)
+                        .contains(outcome.reason));
     }
 
     // Every problem has its sentence in both languages; an unknown one is the plain failure.
