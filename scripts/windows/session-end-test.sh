@@ -124,8 +124,9 @@ if not re.match(r"^Dellivorn Bench \S+ started: .*, Qt 6\.\S+, code page 65001$"
     problems.append(f"first line: {lines[0]!r}")
 if lines[-1] not in ("Dellivorn Bench stopped: Windows is logging off", "Dellivorn Bench stopped: Windows is shutting down"):
     problems.append(f"last line: {lines[-1]!r}")
-if not any(line.startswith(f"Launching {phone}") for line in lines):
-    problems.append(f"no 'Launching {phone}' line")
+# A line about a phone carries the phone's id before it in the log file.
+if not any(line.startswith(f"[{phone}] Launching {phone}") for line in lines):
+    problems.append(f"no '[{phone}] Launching {phone}' line")
 results = os.path.join(folder, f"logcat_results_{phone}.json")
 try:
     names = [name for entry in json.load(open(results, encoding="utf-8")) for name in entry]
