@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
 // SPDX-License-Identifier: Apache-2.0
 #include "BenchStop.h"
+#include "CentralStore.h"
 
 #include "ChildProcesses.h"
 #include "Console.h"
@@ -40,6 +41,9 @@ void BenchStop::run(const QString &why)
     // on a process that is gone.
     QCoreApplication::sendPostedEvents();
     PendingRecords::instance().finishAtExit(PendingRecords::kExitWait);
+    // The central store's queue takes the completions just stored before the stop line, so its
+    // lines are in the log too (a log-off never reaches the application's own quit).
+    CentralStore::instance()->finishAtExit();
     console::line(QStringLiteral("Dellivorn Bench stopped: ")
                   + (m_reason.isEmpty() ? QStringLiteral("the application quit") : m_reason));
     m_log.flushToDisk(kLogSyncWait);
