@@ -522,7 +522,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 2, kWaitMs);
         QCOMPARE(linesStartingWith("ADB tracking ended"),
                  QStringList{"ADB tracking ended, restarting in 50 ms"});
-        QCOMPARE(bench.invocationsOf("track-devices"), 2);
+        // Started is said when the process is, before the fake adb has noted its arguments.
+        QTRY_COMPARE_WITH_TIMEOUT(bench.invocationsOf("track-devices"), 2, kWaitMs);
 
         bench.list({"SER1\tdevice"});
         QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), QStringList{"SER1"}, kWaitMs);
