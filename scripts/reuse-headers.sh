@@ -30,11 +30,13 @@ comment_style() { # path -> "open|close"
     tests/fixtures/logcat/* | tests/fixtures/records/* | tests/fuzz/corpus/*) ;;
     packaging/linux/changelog | packaging/linux/copyright) ;;
     qml/.qmllint.ini | qml/qtquickcontrols2.conf) ;;
-    *.cpp | *.h | *.qml | *.rc.in) echo "// |" ;;
+    *.cpp | *.h | *.qml | *.rc.in | *.h.in) echo "// |" ;;
+    *.sql) echo "-- |" ;;
+    *.manifest) echo "<!-- | -->" ;;
     *.md) echo "<!-- | -->" ;;
     *.1) echo '.\" |' ;;
     *.cmake | */CMakeLists.txt | CMakeLists.txt | *.sh | *.txt | *.in | .gitignore | .ci/run) echo "# |" ;;
-    tests/fixtures/*/adb | tests/fixtures/adb/*/adb) echo "# |" ;;
+    tests/fixtures/*/adb | tests/fixtures/adb/*/adb | packaging/windows/makensis-amd64) echo "# |" ;;
     *) echo "?" ;;
   esac
 }
