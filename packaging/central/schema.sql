@@ -20,7 +20,7 @@ BEGIN;
 
 -- The schema's version, one row; a bench refuses to send to a version it does not know.
 CREATE TABLE bench_schema (version integer NOT NULL);
-INSERT INTO bench_schema (version) VALUES (1);
+INSERT INTO bench_schema (version) VALUES (2);
 
 -- run_id is made once by the bench when the run completes: a send repeated after a lost reply
 -- is the same run (INSERT ... ON CONFLICT (run_id) DO NOTHING).
@@ -36,13 +36,16 @@ CREATE TABLE bench_runs (
     results jsonb NOT NULL,
     received_at timestamptz NOT NULL DEFAULT now()
 );
--- A phone is its IMEI, else its serial number: "All benches" and the report look it up so.
+-- A phone is its IMEI, else its serial number: the report looks its runs up so.
 CREATE INDEX bench_runs_phone ON bench_runs
     ((CASE WHEN imei <> '' THEN imei ELSE serial END), completed_at);
+
+\ir phones.sql
 
 -- What a bench does at run time: read the version, add runs, list and read runs.
 GRANT USAGE ON SCHEMA public TO :"run_role";
 GRANT SELECT ON bench_schema TO :"run_role";
 GRANT SELECT, INSERT ON bench_runs TO :"run_role";
+GRANT SELECT ON bench_phones TO :"run_role";
 
 COMMIT;

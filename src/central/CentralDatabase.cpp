@@ -2,10 +2,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "CentralDatabase.h"
 
+#include "PhonesSql.h"
 #include "ResultsFile.h"
 
 #include <QByteArray>
-#include <algorithm>
+#include <QtEndian>
 #include <QTimeZone>
 #include <array>
 #include <libpq-fe.h>
@@ -26,17 +27,29 @@ void ConnectionDeleter::operator()(pg_conn *connection) const
 namespace {
 
 // The schema, as packaging/central/schema.sql has it (without its grants).
-const std::array<const char *, 4> kCreateSchema {
+const std::array<const char *, 3> kCreateRuns {
     "CREATE TABLE bench_schema (version integer NOT NULL)",
     "CREATE TABLE bench_runs ("
     "run_id text PRIMARY KEY, bench text NOT NULL, device_id text NOT NULL, manufacturer text NOT NULL, "
     "model text NOT NULL, imei text NOT NULL, serial text NOT NULL, completed_at timestamptz NOT NULL, "
     "results jsonb NOT NULL, received_at timestamptz NOT NULL DEFAULT now())",
-    // A phone is its IMEI, else its serial: the list and the report look it up so.
+    // A phone is its IMEI, else its serial: the report looks its runs up so.
     "CREATE INDEX bench_runs_phone ON bench_runs "
     "((CASE WHEN imei <> '' THEN imei ELSE serial END), completed_at)",
-    "INSERT INTO bench_schema (version) VALUES (1)",
 };
+
+// Version 1 had no bench_phones: made and filled from the runs, as
+// packaging/central/upgrade-to-2.sql does. Benches still sending wait for the lock meanwhile.
+const char *const kLockRuns = "LOCK TABLE bench_runs IN SHARE ROW EXCLUSIVE MODE";
+const char *const kFillPhones
+    = "INSERT INTO bench_phones (phone_key, run_id, bench, manufacturer, model, imei, serial, completed_at) "
+      "SELECT DISTINCT ON (CASE WHEN imei <> '' THEN imei ELSE serial END) "
+      "CASE WHEN imei <> '' THEN imei ELSE serial END, run_id, bench, manufacturer, model, imei, serial, completed_at "
+      "FROM bench_runs ORDER BY CASE WHEN imei <> '' THEN imei ELSE serial END, completed_at DESC, run_id DESC";
+
+// The type timestamptz (its oid in pg_type), and its zero (2000-01-01 00:00 UTC) in ms since 1970.
+constexpr Oid kTimestampTz = 1184;
+constexpr qint64 kPgEpochMs = 946'684'800'000;
 
 const char *const kInsertRun
     = "INSERT INTO bench_runs (run_id, bench, device_id, manufacturer, model, imei, serial, completed_at, results) "
@@ -60,16 +73,20 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
     throw Error(central::Status::Failing, text);
 }
 
+enum class Answer { Text, Binary };
+
 // One statement with its values as parameters (text format); the result must have the
-// status expected.
+// status expected. A binary answer gives texts as they are and numbers and times in the
+// server's own form, with nothing for either side to print or parse.
 Result run(pg_conn *connection, const QString &connectionText, const char *sql, const QList<QByteArray> &values,
-           ExecStatusType expected)
+           ExecStatusType expected, Answer answer = Answer::Text)
 {
     std::vector<const char *> pointers;
     pointers.reserve(size_t(values.size()));
     for (const QByteArray &value : values)
         pointers.push_back(value.constData());
-    Result result(PQexecParams(connection, sql, int(values.size()), nullptr, pointers.data(), nullptr, nullptr, 0));
+    Result result(PQexecParams(connection, sql, int(values.size()), nullptr, pointers.data(), nullptr, nullptr,
+                               answer == Answer::Binary ? 1 : 0));
     if (!result || PQresultStatus(result.get()) != expected)
         fail(connection, result.get(), connectionText);
     return result;
@@ -97,19 +114,39 @@ std::optional<int> schemaVersion(pg_conn *connection, const QString &connectionT
     return QByteArray(PQgetvalue(version.get(), 0, 0)).toInt();
 }
 
+// Each phone's latest run, kept by the server as runs arrive (packaging/central/phones.sql,
+// several statements: sent as one simple query, with no parameters).
+void createPhones(pg_conn *connection, const QString &connectionText)
+{
+    const Result result(PQexec(connection, kPhonesSql));
+    if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+        fail(connection, result.get(), connectionText);
+}
+
 void ensureSchema(pg_conn *connection, const QString &connectionText)
 {
     std::optional<int> version = schemaVersion(connection, connectionText);
-    if (!version) {
+    if (!version || *version < kSchemaVersion) {
         command(connection, connectionText, "BEGIN");
         try {
-            // Two benches that find no schema at once: the second waits, then finds it.
+            // Two benches that find no schema (or an older one) at once: the second waits,
+            // then finds the first one's.
             run(connection, connectionText, "SELECT pg_advisory_xact_lock(hashtext('dellivorn-bench schema'))", {},
                 PGRES_TUPLES_OK);
             version = schemaVersion(connection, connectionText);
             if (!version) {
-                for (const char *statement : kCreateSchema)
+                for (const char *statement : kCreateRuns)
                     command(connection, connectionText, statement);
+                createPhones(connection, connectionText);
+                run(connection, connectionText, "INSERT INTO bench_schema (version) VALUES ($1::integer)",
+                    {QByteArray::number(kSchemaVersion)}, PGRES_COMMAND_OK);
+                version = kSchemaVersion;
+            } else if (*version == 1) {
+                command(connection, connectionText, kLockRuns);
+                createPhones(connection, connectionText);
+                command(connection, connectionText, kFillPhones);
+                run(connection, connectionText, "UPDATE bench_schema SET version = $1::integer",
+                    {QByteArray::number(kSchemaVersion)}, PGRES_COMMAND_OK);
                 version = kSchemaVersion;
             }
             command(connection, connectionText, "COMMIT");
@@ -168,24 +205,25 @@ void send(pg_conn *connection, const QString &connectionText, const std::vector<
 
 std::vector<Phone> listPhones(pg_conn *connection, const QString &connectionText)
 {
-    // Each phone's latest run, in the phone index's own order (read backwards, no sort on the
-    // server); ordered by time here. Texts are cut to what a row can show; the key is whole
-    // (the report looks it up).
+    // The newest phones first, so a store with more than kMaxPhones lists the latest ones;
+    // turned round below. Texts are cut to what a row can show; the key is whole (the report
+    // looks it up).
     const Result result = run(connection, connectionText,
-                              "SELECT DISTINCT ON (CASE WHEN imei <> '' THEN imei ELSE serial END)"
-                              " CASE WHEN imei <> '' THEN imei ELSE serial END, left(bench, 256),"
-                              " left(manufacturer, 256), left(model, 256), left(imei, 256), left(serial, 256),"
-                              " (extract(epoch FROM completed_at) * 1000)::bigint FROM bench_runs"
-                              " ORDER BY CASE WHEN imei <> '' THEN imei ELSE serial END DESC, completed_at DESC"
-                              " LIMIT $1",
-                              {QByteArray::number(kMaxPhones)}, PGRES_TUPLES_OK);
+                              "SELECT phone_key, left(bench, 256), left(manufacturer, 256), left(model, 256),"
+                              " left(imei, 256), left(serial, 256), completed_at"
+                              " FROM bench_phones ORDER BY completed_at DESC, phone_key DESC LIMIT $1",
+                              {QByteArray::number(kMaxPhones)}, PGRES_TUPLES_OK, Answer::Binary);
     const int rows = PQntuples(result.get());
+    if (rows > 0 && (PQnfields(result.get()) != 7 || PQftype(result.get(), 6) != kTimestampTz))
+        throw Error(central::Status::Failing, QStringLiteral("the phones' list came back in a form not known"));
     std::vector<Phone> phones;
     phones.reserve(size_t(rows));
-    for (int row = 0; row < rows; ++row) {
+    for (int row = rows - 1; row >= 0; --row) {
         const auto text = [&](int column) {
             return QString::fromUtf8(PQgetvalue(result.get(), row, column), PQgetlength(result.get(), row, column));
         };
+        if (PQgetlength(result.get(), row, 6) != sizeof(qint64))
+            continue;
         Phone phone;
         phone.key = text(0);
         phone.bench = text(1);
@@ -193,13 +231,11 @@ std::vector<Phone> listPhones(pg_conn *connection, const QString &connectionText
         phone.model = text(3);
         phone.imei = text(4);
         phone.serial = text(5);
-        phone.latest = QDateTime::fromMSecsSinceEpoch(QByteArray(PQgetvalue(result.get(), row, 6)).toLongLong(),
-                                                      Qt::UTC);
+        // Microseconds since 2000-01-01 00:00 UTC, big-endian.
+        const qint64 micros = qFromBigEndian<qint64>(PQgetvalue(result.get(), row, 6));
+        phone.latest = QDateTime::fromMSecsSinceEpoch(kPgEpochMs + micros / 1000, Qt::UTC);
         phones.push_back(std::move(phone));
     }
-    std::sort(phones.begin(), phones.end(), [](const Phone &a, const Phone &b) {
-        return a.latest != b.latest ? a.latest < b.latest : a.key < b.key;
-    });
     return phones;
 }
 

@@ -21,9 +21,11 @@ struct pg_conn;
 // parameter of PQexecParams; no statement is built from text.
 namespace centraldb {
 
-// Table bench_runs and its schema version (table bench_schema, one row). The same statements
-// are in packaging/central/schema.sql for a DBA who creates the schema by hand.
-constexpr int kSchemaVersion = 1;
+// Tables bench_runs and bench_phones (each phone's latest run, kept by a trigger) and the
+// schema's version (table bench_schema, one row). The same statements are in
+// packaging/central/schema.sql for a DBA who creates the schema by hand, and in
+// packaging/central/upgrade-to-2.sql for one who keeps a version 1 schema.
+constexpr int kSchemaVersion = 2;
 
 // A failure, with its message already free of secrets and on one line.
 class Error : public std::runtime_error {
@@ -43,7 +45,8 @@ using Connection = std::unique_ptr<pg_conn, ConnectionDeleter>;
 
 // Connects (client encoding UTF8, a connect timeout of 10 s unless the string gives one,
 // TCP keepalives) and makes sure the schema is there: created in one transaction when
-// missing, refused when its version is not this bench's. Throws Error.
+// missing, brought from version 1 to this bench's, refused when its version is newer.
+// Throws Error.
 Connection connect(const QString &connection);
 
 // Sends the runs in one transaction, each as INSERT ... ON CONFLICT (run_id) DO NOTHING, so a
@@ -68,7 +71,8 @@ struct Phone {
 constexpr int kMaxPhones = 1'000'000;
 constexpr int kMaxRunsPerPhone = 10'000;
 
-// Every phone, oldest latest run first. Throws Error.
+// Every phone (the kMaxPhones latest when there are more), oldest latest run first. Throws
+// Error.
 std::vector<Phone> listPhones(pg_conn *connection, const QString &connectionText);
 
 // A phone's runs merged in the order they completed, by the results file's rule (a name keeps

@@ -132,14 +132,15 @@ private:
 
     void createDatabase(const QString &name) { m_server->exec(QStringLiteral("CREATE DATABASE ") + name); }
 
-    // The DBA's way: packaging/central/schema.sql run with psql, for the run-time role.
-    void applySchemaFile(const QString &database)
+    // The DBA's way: packaging/central/schema.sql (or another such file) run with psql, for
+    // the run-time role.
+    void applySchemaFile(const QString &database, const QString &file = QStringLiteral(BENCH_SCHEMA_SQL))
     {
         QProcess psql;
         psql.setProcessChannelMode(QProcess::MergedChannels);
         psql.start(QStringLiteral("psql"), {QStringLiteral("-q"), m_server->connection(database),
                                             QStringLiteral("-v"), QStringLiteral("run_role=") + kRunRole,
-                                            QStringLiteral("-f"), QStringLiteral(BENCH_SCHEMA_SQL)});
+                                            QStringLiteral("-f"), file});
         QVERIFY(psql.waitForFinished(60000));
         QVERIFY2(psql.exitCode() == 0, psql.readAll().constData());
         m_server->exec(QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(database, kRunRole));
@@ -187,9 +188,12 @@ private slots:
         testing::wait(left->queueRun(makeRun("a2", "Line 1", "222", "S2", 2, R"([{"wifi":1}])")));
         testing::wait(right->queueRun(makeRun("b1", "Line 2", "111", "S1-other", 3, R"([{"camera":1},{"nfc":-1}])")));
         testing::wait(right->queueRun(makeRun("b2", "Line 2", "", "S3", 4, R"([])")));
+        // A bench cut off for a while sends an older run of a phone last: not its latest.
         QTRY_COMPARE_WITH_TIMEOUT(rows(QStringLiteral("two")), 4, kPatience);
+        testing::wait(left->queueRun(makeRun("a0", "Line 1", "111", "S1", 0, R"([{"speaker":1}])")));
+        QTRY_COMPARE_WITH_TIMEOUT(rows(QStringLiteral("two")), 5, kPatience);
         QCOMPARE(m_server->exec(QStringLiteral("SELECT version FROM bench_schema"), QStringLiteral("two")),
-                 QStringList {QStringLiteral("1")});
+                 QStringList {QStringLiteral("2")});
 
         const std::vector<centraldb::Phone> phones = testing::wait(left->listPhones());
         QCOMPARE(phones.size(), size_t(3));
@@ -203,7 +207,7 @@ private slots:
 
         const HardwareCheckList merged = testing::wait(right->phoneResults(QStringLiteral("111")));
         QCOMPARE(QString::fromStdString(nlohmann::ordered_json(merged).dump()),
-                 QStringLiteral(R"([{"wifi":1},{"camera":1},{"nfc":-1}])"));
+                 QStringLiteral(R"([{"speaker":1},{"wifi":1},{"camera":1},{"nfc":-1}])"));
         QCOMPARE(linesStartingWith(QStringLiteral("Central store connected: ")), 2);
     }
 
@@ -375,6 +379,51 @@ private slots:
         QVERIFY2(testing::consoleLines().join(u'\n').contains(QLatin1String("permission denied")),
                  qPrintable(testing::consoleLines().join(u'\n')));
         QTRY_COMPARE_WITH_TIMEOUT(store->waiting(), 1, kPatience);
+    }
+
+    // A store made by benches before the phones table (schema version 1, runs in it) is
+    // brought to this version, by a bench whose role may create tables or by the DBA's
+    // upgrade file; All benches then lists each phone's latest run, old runs and new alike.
+    void versionOneIsUpgraded_data()
+    {
+        QTest::addColumn<bool>("byDba");
+        QTest::newRow("by the bench") << false;
+        QTest::newRow("by the DBA") << true;
+    }
+    void versionOneIsUpgraded()
+    {
+        QFETCH(bool, byDba);
+        const QString database = byDba ? QStringLiteral("upgrade_dba") : QStringLiteral("upgrade_bench");
+        createDatabase(database);
+        applySchemaFile(database, QStringLiteral(BENCH_SCHEMA_V1_SQL));
+        m_server->exec(QStringLiteral(
+                           "INSERT INTO bench_runs (run_id, bench, device_id, manufacturer, model, imei, serial, "
+                           "completed_at, results) VALUES "
+                           "('o1', 'Line 1', 'd1', 'samsung', 'Galaxy A12', '111', 'S1', '2026-05-01 10:00Z', '[]'), "
+                           "('o2', 'Line 2', 'd1', 'samsung', 'Galaxy A12', '111', 'S1', '2026-05-01 11:00Z', '[]'), "
+                           "('o3', 'Line 1', 'd2', 'Google', 'Pixel 7', '', 'S2', '2026-05-01 09:00Z', '[]')"),
+                       database);
+        QString connection = m_server->connection(database);
+        if (byDba) {
+            applySchemaFile(database, QStringLiteral(BENCH_UPGRADE_SQL));
+            connection = QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3 sslmode=disable")
+                             .arg(m_server->port())
+                             .arg(database, kRunRole);
+        }
+        auto store = startStore(m_work.filePath(database), connection, QStringLiteral("Line 3"));
+        testing::wait(store->queueRun(makeRun("n1", "Line 3", "", "S2", 30, "[]")));
+        testing::wait(store->queueRun(makeRun("n2", "Line 3", "333", "S3", 31, "[]")));
+        QTRY_COMPARE_WITH_TIMEOUT(store->waiting(), 0, kPatience);
+        QCOMPARE(rows(database), 5);
+        QCOMPARE(m_server->exec(QStringLiteral("SELECT version FROM bench_schema"), database),
+                 QStringList {QStringLiteral("2")});
+        const std::vector<centraldb::Phone> phones = testing::wait(store->listPhones());
+        QStringList seen;
+        for (const centraldb::Phone &phone : phones)
+            seen << phone.key + u'@' + phone.bench;
+        QCOMPARE(seen, (QStringList {QStringLiteral("111@Line 2"), QStringLiteral("S2@Line 3"),
+                                     QStringLiteral("333@Line 3")}));
+        QCOMPARE(linesStartingWith(QStringLiteral("Central store failing: ")), 0);
     }
 
     void cleanupTestCase()

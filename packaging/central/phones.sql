@@ -1,0 +1,38 @@
+-- SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
+-- SPDX-License-Identifier: Apache-2.0
+--
+-- Each phone's latest run, kept by the server as runs arrive, so "All benches" reads one row
+-- per phone. Included by schema.sql and upgrade-to-2.sql (psql's \ir), inside their
+-- transaction.
+--
+-- The trigger runs as the tables' owner (the run-time role may only read bench_phones), with
+-- its search path pinned to the tables' own schema.
+CREATE TABLE bench_phones (
+    phone_key text PRIMARY KEY,
+    run_id text NOT NULL,
+    bench text NOT NULL,
+    manufacturer text NOT NULL,
+    model text NOT NULL,
+    imei text NOT NULL,
+    serial text NOT NULL,
+    completed_at timestamptz NOT NULL
+);
+CREATE INDEX bench_phones_latest ON bench_phones (completed_at, phone_key);
+
+DO $do$ BEGIN EXECUTE format($f$
+CREATE FUNCTION bench_phones_keep() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = %I, pg_temp AS $body$
+BEGIN
+    INSERT INTO bench_phones AS phone (phone_key, run_id, bench, manufacturer, model, imei, serial, completed_at)
+    VALUES (CASE WHEN NEW.imei <> '' THEN NEW.imei ELSE NEW.serial END, NEW.run_id, NEW.bench,
+            NEW.manufacturer, NEW.model, NEW.imei, NEW.serial, NEW.completed_at)
+    ON CONFLICT (phone_key) DO UPDATE SET run_id = EXCLUDED.run_id, bench = EXCLUDED.bench,
+        manufacturer = EXCLUDED.manufacturer, model = EXCLUDED.model, imei = EXCLUDED.imei,
+        serial = EXCLUDED.serial, completed_at = EXCLUDED.completed_at
+    WHERE (phone.completed_at, phone.run_id) < (EXCLUDED.completed_at, EXCLUDED.run_id);
+    RETURN NULL;
+END
+$body$$f$, current_schema()); END $do$;
+
+CREATE TRIGGER bench_runs_keep_phones AFTER INSERT ON bench_runs
+    FOR EACH ROW EXECUTE FUNCTION bench_phones_keep();
