@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
 // SPDX-License-Identifier: Apache-2.0
 // Goals: 10 000 queued completions sent within 60 s; the UI thread never held over 16 ms
-// while the bench sends (and queues); "All benches" with 100 000 phones loaded within 1 s and
-// a search keystroke within 50 ms. The server is a throwaway PostgreSQL on this machine, with
+// while the bench sends (and queues); "All benches" with 100 000 phones loaded within 1 s (with
+// 120 000 runs in the store, and again with 1 000 000) and a search keystroke within 50 ms. The server is a throwaway PostgreSQL on this machine, with
 // its commits synced (fsync on), as a real one.
 #include "CentralListState.h"
 #include "CentralQueue.h"
@@ -59,12 +59,15 @@ CentralRun makeRun(int i)
     return run;
 }
 
-// The longest the UI thread went without running a 0 ms timer while work was going on.
+// The longest the UI thread went without running a 1 ms timer while work was going on. (A
+// 0 ms timer would keep the UI thread busy and take one of the machine's cores from the work
+// measured; the 1 ms is part of every gap.)
 class StallWatch {
 public:
     StallWatch()
     {
-        m_timer.setInterval(0);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
             m_longest = std::max(m_longest, now - m_last);
@@ -99,12 +102,15 @@ private:
     qint64 m_longestCpu = 0;
 };
 
+// Runs the event loop until done() or ms have passed, sleeping while there is nothing to do.
 template <typename Done>
 bool spinUntil(Done done, int ms)
 {
     QDeadlineTimer deadline(ms);
+    QTimer wake;
+    wake.start(20);
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return done();
 }
 
@@ -201,63 +207,76 @@ int main(int argc, char *argv[])
         store.finishAtExit();
     }
 
-    // 3. All benches over 100 000 phones (120 000 runs: some phones tested twice).
+    // 3. All benches over 100 000 phones: first 120 000 runs (some phones tested twice), then
+    //    1 000 000 (a line's year: each phone back about ten times).
     {
         const QString folder = work.filePath(QStringLiteral("list"));
         CentralStore store(nullptr);
         startedStore(store, folder, server.connection(QStringLiteral("list")));
         spinUntil([&] { return store.status() == int(central::Status::Connected); }, 60000);
-        server.exec(QStringLiteral(
-                        "INSERT INTO bench_runs (run_id, bench, device_id, manufacturer, model, imei, serial, "
-                        "completed_at, results) SELECT 'r' || g, 'Line ' || (g % 7), 'R58N' || g, "
-                        "(ARRAY['samsung','Google','Xiaomi','motorola'])[1 + g % 4], 'Model ' || (g % 997), "
-                        "CASE WHEN g % 10 = 0 THEN '' ELSE (356938035000000 + g % %1)::text END, "
-                        "'R58N' || (g % %1), now() - (g || ' seconds')::interval, "
-                        "'[{\"wifi\":1},{\"camera\":0},{\"nfc\":-1}]'::jsonb FROM generate_series(1, %2) g")
-                        .arg(kPhones)
-                        .arg(kPhones + kPhones / 5),
-                    QStringLiteral("list"));
-        server.exec(QStringLiteral("ANALYZE bench_runs"), QStringLiteral("list"));
-        const int phones = server.exec(QStringLiteral("SELECT count(DISTINCT CASE WHEN imei <> '' THEN imei ELSE "
-                                                      "serial END) FROM bench_runs"),
-                                       QStringLiteral("list"))[0]
-                               .toInt();
-        {
-            // The parts: the read on its own (connection, query, rows), then the model's reset.
-            QElapsedTimer clock;
-            clock.start();
-            const centraldb::Connection connection = centraldb::connect(store.connection());
-            const double connectMs = double(clock.nsecsElapsed()) / 1e6;
-            clock.restart();
-            std::vector<centraldb::Phone> read = centraldb::listPhones(connection.get(), store.connection());
-            const double readMs = double(clock.nsecsElapsed()) / 1e6;
-            CentralPhoneListModel model;
-            clock.restart();
-            model.setPhones(std::move(read), QString());
-            out << "all benches parts: connect " << connectMs << " ms, query and rows " << readMs
-                << " ms, model " << double(clock.nsecsElapsed()) / 1e6 << " ms\n";
-            out.flush();
-        }
+        // Runs first..last: phone g % kPhones, the later g the older the run.
+        const auto addRuns = [&](int first, int last) {
+            server.exec(QStringLiteral(
+                            "INSERT INTO bench_runs (run_id, bench, device_id, manufacturer, model, imei, serial, "
+                            "completed_at, results) SELECT 'r' || g, 'Line ' || (g % 7), 'R58N' || g, "
+                            "(ARRAY['samsung','Google','Xiaomi','motorola'])[1 + g % 4], 'Model ' || (g % 997), "
+                            "CASE WHEN g % 10 = 0 THEN '' ELSE (356938035000000 + g % %1)::text END, "
+                            "'R58N' || (g % %1), now() - (g || ' seconds')::interval, "
+                            "'[{\"wifi\":1},{\"camera\":0},{\"nfc\":-1}]'::jsonb FROM generate_series(%2, %3) g")
+                            .arg(kPhones)
+                            .arg(first)
+                            .arg(last),
+                        QStringLiteral("list"));
+            server.exec(QStringLiteral("ANALYZE"), QStringLiteral("list"));
+        };
         CentralListState state(nullptr, &store);
-        std::vector<double> loads;
-        double longestStall = 0;
-        double longestCpu = 0;
-        for (int i = 0; i < 5; ++i) {
-            StallWatch watch;
-            bool done = false;
-            QObject::connect(&state, &CentralListState::refreshed, &app, [&] { done = true; });
-            QElapsedTimer clock;
-            clock.start();
-            state.refresh(QString());
-            spinUntil([&] { return done; }, 60000);
-            loads.push_back(double(clock.nsecsElapsed()) / 1e6);
-            longestStall = std::max(longestStall, watch.longestMs());
-            longestCpu = std::max(longestCpu, watch.longestCpuMs());
-            QObject::disconnect(&state, &CentralListState::refreshed, &app, nullptr);
-        }
-        out << "all benches: " << state.model()->rowCount() << " rows (" << phones << " phones in the store); load median "
-            << median(loads) << " ms, worst " << *std::max_element(loads.begin(), loads.end())
-            << " ms; UI thread's longest stall " << longestStall << " ms (its own CPU " << longestCpu << " ms)\n";
+        const auto measure = [&] {
+            const int runs = server.exec(QStringLiteral("SELECT count(*) FROM bench_runs"), QStringLiteral("list"))[0].toInt();
+            const int phones = server.exec(QStringLiteral("SELECT count(DISTINCT CASE WHEN imei <> '' THEN imei ELSE "
+                                                          "serial END) FROM bench_runs"),
+                                           QStringLiteral("list"))[0]
+                                   .toInt();
+            {
+                // The parts: the read on its own (connection, query, rows), then the model's reset.
+                QElapsedTimer clock;
+                clock.start();
+                const centraldb::Connection connection = centraldb::connect(store.connection());
+                const double connectMs = double(clock.nsecsElapsed()) / 1e6;
+                clock.restart();
+                std::vector<centraldb::Phone> read = centraldb::listPhones(connection.get(), store.connection());
+                const double readMs = double(clock.nsecsElapsed()) / 1e6;
+                CentralPhoneListModel model;
+                clock.restart();
+                model.setPhones(std::move(read), QString());
+                out << "all benches parts (" << runs << " runs): connect " << connectMs << " ms, query and rows "
+                    << readMs << " ms, model " << double(clock.nsecsElapsed()) / 1e6 << " ms\n";
+                out.flush();
+            }
+            std::vector<double> loads;
+            double longestStall = 0;
+            double longestCpu = 0;
+            for (int i = 0; i < 5; ++i) {
+                StallWatch watch;
+                bool done = false;
+                QObject::connect(&state, &CentralListState::refreshed, &app, [&] { done = true; });
+                QElapsedTimer clock;
+                clock.start();
+                state.refresh(QString());
+                spinUntil([&] { return done; }, 60000);
+                loads.push_back(double(clock.nsecsElapsed()) / 1e6);
+                longestStall = std::max(longestStall, watch.longestMs());
+                longestCpu = std::max(longestCpu, watch.longestCpuMs());
+                QObject::disconnect(&state, &CentralListState::refreshed, &app, nullptr);
+            }
+            out << "all benches: " << state.model()->rowCount() << " rows (" << phones << " phones, " << runs
+                << " runs in the store); load median " << median(loads) << " ms, worst "
+                << *std::max_element(loads.begin(), loads.end()) << " ms; UI thread's longest stall " << longestStall
+                << " ms (its own CPU " << longestCpu << " ms)\n";
+            out.flush();
+            return phones;
+        };
+        addRuns(1, kPhones + kPhones / 5);
+        const int phones = measure();
         // A search typed letter by letter: a model, an IMEI, a serial, then cleared.
         std::vector<double> keys;
         const QString typed[] = {QStringLiteral("m"), QStringLiteral("mo"), QStringLiteral("model 99"),
@@ -273,6 +292,9 @@ int main(int argc, char *argv[])
         }
         out << "search keystroke over " << phones << " phones: median " << median(keys) << " ms, worst "
             << *std::max_element(keys.begin(), keys.end()) << " ms\n";
+        out.flush();
+        addRuns(kPhones + kPhones / 5 + 1, kPhones * 10);
+        measure();
         store.finishAtExit();
     }
     return 0;
