@@ -104,7 +104,7 @@ private slots:
         wait(state._refreshList());
         state.filterSearchResults("google");
         QSignalSpy refreshed(&state, &DeviceListPageState::refreshed);
-        wait(state._deleteRecord(2));
+        wait(state.deleteAndRefresh(2));
         // The refresh may already have ended while the deletion was awaited.
         QVERIFY(refreshed.size() > 0 || refreshed.wait(5000));
         QCOMPARE(s_lines, QStringList {"Debug: Delete item with id 2"});
@@ -168,7 +168,7 @@ private slots:
         wait(state._refreshList());
         QSignalSpy ready(&state, &DeviceListPageState::detailsReady);
         const DeviceRecord record = state.allRecords().first();
-        wait(state._openDetails(record));
+        wait(state.loadDetails(record));
 
         QCOMPARE(ready.size(), 1);
         QCOMPARE(ready[0][0].toMap(), record);
