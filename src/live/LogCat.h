@@ -57,7 +57,7 @@ public:
     // How many ids the maps below (and the followers' bookkeeping) still hold; for tests.
     static int devicesKept();
 
-    // Members take the m_ prefix; _progressControllers and testResults keep the names the
+    // Data members take the m_ prefix; _progressControllers and testResults keep the names the
     // rest of the bench's documentation uses for them.
     static QHash<QString, ProgressBroadcaster *> _progressControllers;
     static QHash<QString, QString> m_runStarts;
