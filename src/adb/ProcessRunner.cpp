@@ -15,14 +15,14 @@ namespace {
 
 enum class RunEnd { Ended, FailedToStart, TimedOut };
 
-// Waits until a started process has ended or failed to start, or until limit has passed
-// (zero: no limit). The waiting coroutine is resumed from the event loop, never from inside
-// the process's own signal, so it may destroy the process as soon as it runs again.
+// Awaits the end of a started child process: it has finished or failed to start, or limit has
+// passed (zero: no limit). The waiting coroutine is resumed from the event loop, never from
+// inside the process's own signal, so it may destroy the process as soon as it runs again.
 // (Connected by hand: awaiting QProcess's private signals through QCoro's signal wrapper
 // binds a reference to their null QPrivateSignal tag.)
-class ProcessEnd {
+class ProcessFinished {
 public:
-    ProcessEnd(QProcess &process, std::chrono::milliseconds limit) : m_process(process), m_limit(limit) {}
+    ProcessFinished(QProcess &process, std::chrono::milliseconds limit) : m_process(process), m_limit(limit) {}
 
     bool await_ready() const noexcept { return m_process.state() == QProcess::NotRunning; }
 
@@ -122,7 +122,7 @@ QCoro::Task<ProcessResult> runAdb(QStringList arguments, std::chrono::millisecon
     childprocesses::add(&process);
     process.start(QIODevice::ReadOnly);
 
-    const RunEnd end = co_await ProcessEnd(process, limit);
+    const RunEnd end = co_await ProcessFinished(process, limit);
     if (end == RunEnd::FailedToStart)
         throw ProcessStartError(startErrorText(process));
     if (end == RunEnd::TimedOut) {
@@ -137,7 +137,7 @@ QCoro::Task<ProcessResult> runAdb(QStringList arguments, std::chrono::millisecon
         // Killing is only a request to the system; the process is reaped once it has gone.
         // Whatever it printed before is dropped: the run counts as failed, like any other.
         if (afterKill.count() > 0)
-            co_await ProcessEnd(process, afterKill);
+            co_await ProcessFinished(process, afterKill);
         if (process.state() != QProcess::NotRunning)
             childprocesses::adopt(owned.release());
         co_return result;

@@ -18,7 +18,7 @@ CentralListState::CentralListState(QObject *parent, CentralStore *store)
 
 void CentralListState::refresh(const QString &query)
 {
-    startDetached(_refresh(query));
+    startDetached(readPhones(query));
 }
 
 void CentralListState::filterSearchResults(const QString &query)
@@ -29,10 +29,10 @@ void CentralListState::filterSearchResults(const QString &query)
 
 void CentralListState::viewDetails(const QVariantMap &record)
 {
-    startDetached(_openDetails(record));
+    startDetached(loadDetails(record));
 }
 
-QCoro::Task<> CentralListState::_refresh(QString query)
+QCoro::Task<> CentralListState::readPhones(QString query)
 {
     QPointer<CentralListState> self(this);
     m_query = query;
@@ -59,7 +59,7 @@ QCoro::Task<> CentralListState::_refresh(QString query)
     emit refreshed();
 }
 
-QCoro::Task<> CentralListState::_openDetails(QVariantMap record)
+QCoro::Task<> CentralListState::loadDetails(QVariantMap record)
 {
     QPointer<CentralListState> self(this);
     const QString key = record.value(QStringLiteral("phoneKey")).toString();

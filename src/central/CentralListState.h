@@ -37,8 +37,9 @@ public:
     // Reads the phone's runs (by its key), then detailsReady.
     Q_INVOKABLE void viewDetails(const QVariantMap &record);
 
-    QCoro::Task<> _refresh(QString query);
-    QCoro::Task<> _openDetails(QVariantMap record);
+    // The steps behind refresh and viewDetails, to await.
+    QCoro::Task<> readPhones(QString query);
+    QCoro::Task<> loadDetails(QVariantMap record);
 
 signals:
     void detailsReady(const QVariantMap &record, const QVariant &hardwareChecks);

@@ -134,6 +134,8 @@ private:
     DeviceProperties m_properties;
     QString m_startedId;
     double m_progress = 0.0;
+    // A leading underscore, unlike the other members: the name the rest of the bench's
+    // documentation uses.
     QMetaObject::Connection _progressSubscription;
     QMetaObject::Connection m_closedSubscription;
     QString m_phoneState = QStringLiteral("device");

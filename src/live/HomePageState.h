@@ -88,6 +88,10 @@ private:
     QCoro::Task<> listInstead();
     void setAdbMissing(bool missing);
 
+    // Data members take the m_ prefix, functions none. _adbClient, _launchApp, _devices and
+    // _startTrackingDevices keep a leading underscore: the names the rest of the bench's
+    // documentation uses.
+
     // Shared with running coroutines, so a probe or launch in flight never outlives them.
     std::shared_ptr<AdbClient> _adbClient;
     std::shared_ptr<LaunchApp> _launchApp;

@@ -17,7 +17,7 @@
 
 QHash<QString, ProgressBroadcaster *> LogCat::_progressControllers;
 QHash<QString, std::shared_ptr<TestResultList>> LogCat::testResults;
-QHash<QString, QString> LogCat::_runStarts;
+QHash<QString, QString> LogCat::m_runStarts;
 
 namespace {
 
@@ -134,7 +134,7 @@ void LogCat::followAgain(const QString &id)
         if (older)
             older->end();
 
-    auto *process = new adb::StreamingProcess(logcatArguments(id, _runStarts.value(id)));
+    auto *process = new adb::StreamingProcess(logcatArguments(id, m_runStarts.value(id)));
     auto follower = std::make_shared<LogFollower>(id, ++g_lastFollower);
     g_newestFollower.insert(id, follower->number);
     g_followerProcesses[id].append(process);
@@ -165,9 +165,9 @@ void LogCat::followAgain(const QString &id)
 void LogCat::setRunStart(const QString &id, const QString &phoneTime)
 {
     if (phoneTime.isEmpty())
-        _runStarts.remove(id);
+        m_runStarts.remove(id);
     else
-        _runStarts.insert(id, phoneTime);
+        m_runStarts.insert(id, phoneTime);
 }
 
 ProgressBroadcaster *LogCat::getProgressStream(const QString &id)
@@ -202,7 +202,7 @@ void LogCat::forgetDevice(const QString &id)
     endFollowers(id);
     if (ProgressBroadcaster *channel = _progressControllers.take(id))
         channel->close();
-    _runStarts.remove(id);
+    m_runStarts.remove(id);
     testResults.remove(id);
 }
 
@@ -211,7 +211,7 @@ int LogCat::devicesKept()
     QSet<QString> ids;
     for (const QString &id : _progressControllers.keys())
         ids.insert(id);
-    for (const QString &id : _runStarts.keys())
+    for (const QString &id : m_runStarts.keys())
         ids.insert(id);
     for (const QString &id : testResults.keys())
         ids.insert(id);

@@ -33,7 +33,7 @@ public:
     // it: followers started for the id from now on skip what the phone logged earlier (an
     // earlier run still in its log is not this run). An empty time forgets it.
     static void setRunStart(const QString &id, const QString &phoneTime);
-    static QString runStart(const QString &id) { return _runStarts.value(id); }
+    static QString runStart(const QString &id) { return m_runStarts.value(id); }
     // The listening side of the id's channel, created when the id has none.
     static ProgressBroadcaster *getProgressStream(const QString &id);
     // Closes the id's channel. When the id has a session, its follower is ended too.
@@ -57,8 +57,10 @@ public:
     // How many ids the maps below (and the followers' bookkeeping) still hold; for tests.
     static int devicesKept();
 
+    // Data members take the m_ prefix; _progressControllers and testResults keep the names the
+    // rest of the bench's documentation uses for them.
     static QHash<QString, ProgressBroadcaster *> _progressControllers;
-    static QHash<QString, QString> _runStarts;
+    static QHash<QString, QString> m_runStarts;
     // The result list of the follower that handled the id's last output chunk.
     static QHash<QString, std::shared_ptr<TestResultList>> testResults;
 

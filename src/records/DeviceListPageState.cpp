@@ -63,12 +63,12 @@ void DeviceListPageState::filterSearchResults(const QString &query)
 
 void DeviceListPageState::deleteRecord(qint64 id)
 {
-    startDetached(_deleteRecord(id));
+    startDetached(deleteAndRefresh(id));
 }
 
 void DeviceListPageState::viewDetails(const QVariantMap &record)
 {
-    startDetached(_openDetails(record));
+    startDetached(loadDetails(record));
 }
 
 // The page may be closed while a step waits: every continuation checks it is still there.
@@ -124,7 +124,7 @@ QCoro::Task<HardwareCheckList> DeviceListPageState::_loadHardwareChecks(QString 
     co_return std::move(file.checks);
 }
 
-QCoro::Task<> DeviceListPageState::_deleteRecord(qint64 id)
+QCoro::Task<> DeviceListPageState::deleteAndRefresh(qint64 id)
 {
     QPointer<DeviceListPageState> self(this);
     console::line(QStringLiteral("Debug: Delete item with id ") + QString::number(id));
@@ -134,7 +134,7 @@ QCoro::Task<> DeviceListPageState::_deleteRecord(qint64 id)
     startDetached(_refreshList());
 }
 
-QCoro::Task<> DeviceListPageState::_openDetails(QVariantMap record)
+QCoro::Task<> DeviceListPageState::loadDetails(QVariantMap record)
 {
     QPointer<DeviceListPageState> self(this);
     console::line(QStringLiteral("details ") + devicelist::printedRecord(record));

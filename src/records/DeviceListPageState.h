@@ -36,6 +36,9 @@ public:
     // "View Details" of a row: loads the record's checks, then detailsReady.
     Q_INVOKABLE void viewDetails(const QVariantMap &record);
 
+    // The steps behind the invokables, to await. _refreshList and _loadHardwareChecks keep
+    // the leading underscore: they are the names the rest of the bench's documentation uses.
+
     // Reads all records and shows them all, whatever the search text.
     QCoro::Task<> _refreshList();
     // Reads the results file of this serial into hardwareChecks, on a worker; a missing
@@ -43,8 +46,10 @@ public:
     // cannot be read, or one that is no results file (too large, too deep, a NUL byte,
     // not an array of objects), leaving hardwareChecks as it was.
     QCoro::Task<HardwareCheckList> _loadHardwareChecks(QString serial);
-    QCoro::Task<> _deleteRecord(qint64 id);
-    QCoro::Task<> _openDetails(QVariantMap record);
+    // Deletes the record, then reads the list again.
+    QCoro::Task<> deleteAndRefresh(qint64 id);
+    // Loads the record's checks, then detailsReady (nothing when the page is gone by then).
+    QCoro::Task<> loadDetails(QVariantMap record);
 
     void classBegin() override {}
     void componentComplete() override;

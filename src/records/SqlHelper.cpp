@@ -53,12 +53,12 @@ QThreadPool &worker()
 }
 
 // Touched on the worker thread only.
-sqlite3 *s_connection = nullptr;
-QString s_path;
+sqlite3 *g_connection = nullptr;
+QString g_path;
 
 // Once the bench is stopping, no transaction commits any more (see refuseUncommittedWrites).
-QMutex s_commitMutex;
-bool s_refuseCommits = false;
+QMutex g_commitMutex;
+bool g_refuseCommits = false;
 
 [[noreturn]] void fail(sqlite3 *connection)
 {
@@ -130,8 +130,8 @@ void execute(sqlite3 *connection, const char *sql)
 // under the lock, so whoever sets the refusal knows every commit is either done or refused.
 void commit(sqlite3 *connection)
 {
-    const QMutexLocker lock(&s_commitMutex);
-    if (s_refuseCommits)
+    const QMutexLocker lock(&g_commitMutex);
+    if (g_refuseCommits)
         throw SqlError(SQLITE_ABORT, QStringLiteral("not committed: the bench is stopping"));
     execute(connection, "COMMIT");
 }
@@ -173,8 +173,8 @@ QString databasePath()
 // Opens the file once; a failed open closes what it opened, so the next call starts over.
 sqlite3 *connection()
 {
-    if (s_connection)
-        return s_connection;
+    if (g_connection)
+        return g_connection;
 
     const QString path = databasePath();
     const QString folder = QFileInfo(path).absolutePath();
@@ -219,9 +219,9 @@ sqlite3 *connection()
         sqlite3_close_v2(opened);
         throw;
     }
-    s_connection = opened;
-    s_path = path;
-    return s_connection;
+    g_connection = opened;
+    g_path = path;
+    return g_connection;
 }
 
 // A connection that reported damage is closed without the checkpoint SQLite makes at the
@@ -229,13 +229,13 @@ sqlite3 *connection()
 // file and its log are to be set aside exactly as they were found.
 void closeConnection(bool damaged = false)
 {
-    if (s_connection) {
+    if (g_connection) {
         if (damaged)
-            sqlite3_db_config(s_connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        sqlite3_close_v2(s_connection);
+            sqlite3_db_config(g_connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close_v2(g_connection);
     }
-    s_connection = nullptr;
-    s_path.clear();
+    g_connection = nullptr;
+    g_path.clear();
 }
 
 // Corrupt or not a database at all: SQLite will never read this file again.
@@ -304,7 +304,7 @@ auto withDatabase(Job job)
             closeConnection();
             throw;
         }
-        const QString path = s_connection ? s_path : databasePath();
+        const QString path = g_connection ? g_path : databasePath();
         closeConnection(true);
         if (!setAside(path))
             throw;
@@ -350,7 +350,7 @@ void SqlHelper::initializeDatabaseFactory()
 QCoro::Task<QString> SqlHelper::db()
 {
     QFuture<QString> done = onWorker(worker(), [] {
-        return withDatabase([](sqlite3 *) { return s_path; });
+        return withDatabase([](sqlite3 *) { return g_path; });
     });
     co_return co_await done;
 }
@@ -418,8 +418,8 @@ QCoro::Task<int> SqlHelper::deleteItem(qint64 id)
 
 void SqlHelper::refuseUncommittedWrites()
 {
-    const QMutexLocker lock(&s_commitMutex);
-    s_refuseCommits = true;
+    const QMutexLocker lock(&g_commitMutex);
+    g_refuseCommits = true;
 }
 
 bool SqlHelper::waitForWorker(std::chrono::milliseconds timeout)

@@ -77,7 +77,8 @@ public:
 
     // The "Download Report" button: starts the export and returns at once.
     Q_INVOKABLE void downloadReport();
-    // The export itself; completes after the file was opened, or on cancel or failure.
+    // The export itself; completes after the file was opened, or on cancel or failure. (Its
+    // leading underscore is the name the rest of the bench's documentation uses.)
     QCoro::Task<> _downloadReport();
 
     // The save dialog's answers. selectedFile may be a url or a path, with or

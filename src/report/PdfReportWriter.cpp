@@ -97,7 +97,8 @@ public:
     {
     }
 
-    int itemsLeftOut = 0;
+    // Items (lines, rules) that did not fit the page.
+    int itemsLeftOut() const { return m_itemsLeftOut; }
 
     void gap(HPDF_REAL height) { m_y -= height; }
 
@@ -228,7 +229,7 @@ private:
         if (!m_full && m_y - height < m_floor - 0.01f)
             m_full = true;
         if (m_full)
-            ++itemsLeftOut;
+            ++m_itemsLeftOut;
         return !m_full;
     }
 
@@ -283,6 +284,7 @@ private:
     HPDF_REAL m_y = kTop;
     HPDF_REAL m_floor = kBottom;
     bool m_full = false;
+    int m_itemsLeftOut = 0;
 };
 
 QByteArray readWholeStream(HPDF_Doc doc)
@@ -373,7 +375,7 @@ PdfOutcome buildReportPdf(const ReportContent &content)
         layout.text(date, kBodySize);
         if (outcomeText.kind != OutcomeKind::None)
             layout.text(outcomeText.text, kBodySize, true, false, outcomeText.color);
-        outcome.itemsLeftOut = layout.itemsLeftOut;
+        outcome.itemsLeftOut = layout.itemsLeftOut();
     }
     if (errors.error == HPDF_OK)
         HPDF_SaveToStream(doc.get());

@@ -88,6 +88,8 @@ public:
         _setLocale(AppLocale{languageCode, countryCode});
     }
 
+    // _toggleTheme, _setLocale, _isDarkMode and _locale keep a leading underscore, unlike the
+    // m_ members: they are the names the rest of the bench's documentation uses.
     void _toggleTheme();
     void _setLocale(const AppLocale &locale);
 

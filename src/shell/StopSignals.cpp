@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-// The only platform-specific code of the application: each system tells a process to stop
-// in its own way.
+// Each system tells a process to stop in its own way, so this file has a whole implementation
+// for each. The application's other differences between systems are a few lines under
+// Q_OS_WIN beside the code they concern (the console, syncing a file to disk, file names, the
+// program's exit, ...).
 
 #if defined(Q_OS_WIN)
 

@@ -6,7 +6,7 @@
 #include "Console.h"
 #include "LogFile.h"
 #include "MyAppState.h"
-#include "ProcessEnd.h"
+#include "ProgramExit.h"
 #include "QtMessages.h"
 #include "SqlHelper.h"
 #include "StopSignals.h"
@@ -78,5 +78,5 @@ int main(int argc, char *argv[])
     // Before anything of Qt's runs: whatever Qt says from here on is a console line.
     qtmessages::install();
     // The log is closed and every file written by the time the bench returns.
-    return endProcess(runBench(argc, argv));
+    return exitProgram(runBench(argc, argv));
 }

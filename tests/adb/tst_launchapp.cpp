@@ -36,7 +36,7 @@ const QString kStarted =
     QStringLiteral("Starting: Intent { cmp=com.orbelquantex.dellivorn/.ui.activity.StartTest }\n");
 // The user's Downloads folder as the desktop names it (a home of the test's own whose
 // user-dirs.dirs renames it, with a blank), so the install command shows where the file is taken from.
-QTemporaryDir s_home;
+QTemporaryDir g_home;
 #ifdef Q_OS_WIN
 // On Windows the user's Downloads is the known folder, whatever HOME says: the file goes beside
 // the test program (the last place looked in), unless a bench put it into the fixed folder.
@@ -47,7 +47,7 @@ QString downloadedApk()
                                     : QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + "/dellivorn.apk");
 }
 #else
-QString downloadedApk() { return s_home.filePath(QStringLiteral("My Downloads/dellivorn.apk")); }
+QString downloadedApk() { return g_home.filePath(QStringLiteral("My Downloads/dellivorn.apk")); }
 #endif
 // The folders looked in when no folder has the file.
 QStringList foldersLookedIn()
@@ -94,15 +94,15 @@ private slots:
 
 void TestLaunchApp::initTestCase()
 {
-    QVERIFY(s_home.isValid());
-    QVERIFY(QDir(s_home.path()).mkpath(QStringLiteral(".config")));
-    QFile dirs(s_home.filePath(QStringLiteral(".config/user-dirs.dirs")));
+    QVERIFY(g_home.isValid());
+    QVERIFY(QDir(g_home.path()).mkpath(QStringLiteral(".config")));
+    QFile dirs(g_home.filePath(QStringLiteral(".config/user-dirs.dirs")));
     QVERIFY(dirs.open(QIODevice::WriteOnly));
     dirs.write("XDG_DOWNLOAD_DIR=\"$HOME/My Downloads\"\n");
     dirs.close();
-    qputenv("HOME", s_home.path().toUtf8());
+    qputenv("HOME", g_home.path().toUtf8());
     qunsetenv("XDG_CONFIG_HOME");
-    QVERIFY(QDir(s_home.path()).mkpath(QStringLiteral("My Downloads")));
+    QVERIFY(QDir(g_home.path()).mkpath(QStringLiteral("My Downloads")));
     QVERIFY(placeApk());
 }
 
@@ -221,7 +221,7 @@ void TestLaunchApp::noInstallationFileNoInstall()
     QCOMPARE(outcome.outcome, launchapp::Outcome::AppFileMissing);
     QCOMPARE(outcome.reason, folders.join("; "));
 #ifndef Q_OS_WIN
-    QCOMPARE(folders.first(), s_home.filePath(QStringLiteral("My Downloads")));
+    QCOMPARE(folders.first(), g_home.filePath(QStringLiteral("My Downloads")));
 #endif
     QVERIFY(placeApk());
 }

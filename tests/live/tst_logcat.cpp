@@ -98,7 +98,7 @@ void TestLogcat::cleanup()
     for (const QString &id : LogCat::_progressControllers.keys())
         LogCat::stopLogCat(id);
     LogCat::testResults.clear();
-    LogCat::_runStarts.clear();
+    LogCat::m_runStarts.clear();
 }
 
 void TestLogcat::useFakeAdb()

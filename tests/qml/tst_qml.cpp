@@ -3,7 +3,7 @@
 #include "ChildProcesses.h"
 #include "HomePageTesting.h"
 #include "MyAppState.h"
-#include "ProcessEnd.h"
+#include "ProgramExit.h"
 #include "RecordStoreTesting.h"
 #include "ReportTesting.h"
 
@@ -71,7 +71,7 @@ int main(int argc, char **argv)
         Setup setup;
         failures = quick_test_main_with_setup(argc, argv, "tst_qml", QUICK_TEST_SOURCE_DIR, &setup);
     }
-    return endProcess(failures);
+    return exitProgram(failures);
 }
 
 #include "tst_qml.moc"

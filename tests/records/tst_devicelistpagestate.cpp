@@ -20,10 +20,10 @@ using testing::wait;
 
 namespace {
 
-QStringList s_lines;
+QStringList g_lines;
 void collect(const QString &line)
 {
-    s_lines << line;
+    g_lines << line;
 }
 
 QStringList labels(const QList<DeviceRecord> &records)
@@ -58,7 +58,7 @@ private slots:
         wait(SqlHelper::createItem("samsung", "Galaxy A12", "111", "R58N12ABCDE"));
         wait(SqlHelper::createItem("Google", "Pixel 7", "222", "28021FDH2000"));
         wait(SqlHelper::createItem("samsung", "Galaxy S21", "333", "../secret"));
-        s_lines.clear();
+        g_lines.clear();
         console::setSink(collect);
     }
     void cleanup()
@@ -104,10 +104,10 @@ private slots:
         wait(state._refreshList());
         state.filterSearchResults("google");
         QSignalSpy refreshed(&state, &DeviceListPageState::refreshed);
-        wait(state._deleteRecord(2));
+        wait(state.deleteAndRefresh(2));
         // The refresh may already have ended while the deletion was awaited.
         QVERIFY(refreshed.size() > 0 || refreshed.wait(5000));
-        QCOMPARE(s_lines, QStringList {"Debug: Delete item with id 2"});
+        QCOMPARE(g_lines, QStringList {"Debug: Delete item with id 2"});
         QCOMPARE(labels(state.filteredRecords()), (QStringList {"samsung Galaxy A12", "samsung Galaxy S21"}));
     }
 
@@ -120,10 +120,10 @@ private slots:
         QCOMPARE(devicelist::printedChecks(checks),
                  QStringLiteral(R"([{"camera":1},{"wifi":0},{"nfc":-2},{"speaker":"1"},{"flash":-1}])"));
         QCOMPARE(devicelist::printedChecks(*state.hardwareChecks()), devicelist::printedChecks(checks));
-        QCOMPARE(s_lines.size(), 3);
-        QCOMPARE(s_lines[0], " fileName:logcat_results_R58N12ABCDE.json");
-        QVERIFY(s_lines[1].startsWith(" json content :[{\"camera\":1}"));
-        QVERIFY(s_lines[2].startsWith("hardwarecheck 1 :[{"));
+        QCOMPARE(g_lines.size(), 3);
+        QCOMPARE(g_lines[0], " fileName:logcat_results_R58N12ABCDE.json");
+        QVERIFY(g_lines[1].startsWith(" json content :[{\"camera\":1}"));
+        QVERIFY(g_lines[2].startsWith("hardwarecheck 1 :[{"));
 
         // A later load for a serial without a file gives no checks.
         QVERIFY(wait(state._loadHardwareChecks("NOFILE")).empty());
@@ -168,15 +168,15 @@ private slots:
         wait(state._refreshList());
         QSignalSpy ready(&state, &DeviceListPageState::detailsReady);
         const DeviceRecord record = state.allRecords().first();
-        wait(state._openDetails(record));
+        wait(state.loadDetails(record));
 
         QCOMPARE(ready.size(), 1);
         QCOMPARE(ready[0][0].toMap(), record);
         const auto checks = ready[0][1].value<HardwareCheckList>();
         QCOMPARE(checks.size(), size_t(5));
-        QCOMPARE(s_lines.first(), "details " + devicelist::printedRecord(record));
-        QCOMPARE(s_lines[1], "device id :1");
-        QCOMPARE(s_lines.last(), "hardware chrcks: " + devicelist::printedChecks(checks));
+        QCOMPARE(g_lines.first(), "details " + devicelist::printedRecord(record));
+        QCOMPARE(g_lines[1], "device id :1");
+        QCOMPARE(g_lines.last(), "hardware chrcks: " + devicelist::printedChecks(checks));
     }
 
     // A broken or hostile results file, or a refused serial, opens no report: one console
@@ -222,11 +222,11 @@ private slots:
         wait(state._refreshList());
         QSignalSpy ready(&state, &DeviceListPageState::detailsReady);
         state.viewDetails(state.allRecords()[row]);
-        QTRY_VERIFY(!s_lines.isEmpty() && !s_lines.last().startsWith(" fileName:")
-                    && !s_lines.last().startsWith("details ") && !s_lines.last().startsWith("device id :")
-                    && !s_lines.last().startsWith(" json content :"));
-        QVERIFY2(s_lines.last().startsWith(line), qPrintable(s_lines.last().left(200)));
-        for (const QString &printed : std::as_const(s_lines))
+        QTRY_VERIFY(!g_lines.isEmpty() && !g_lines.last().startsWith(" fileName:")
+                    && !g_lines.last().startsWith("details ") && !g_lines.last().startsWith("device id :")
+                    && !g_lines.last().startsWith(" json content :"));
+        QVERIFY2(g_lines.last().startsWith(line), qPrintable(g_lines.last().left(200)));
+        for (const QString &printed : std::as_const(g_lines))
             QVERIFY(!printed.startsWith("hardwarecheck 1 :") && !printed.startsWith("hardware chrcks: "));
         QCOMPARE(ready.size(), 0);
         QVERIFY(!state.hardwareChecks());
@@ -246,16 +246,16 @@ private slots:
         copyFixture("logcat_results_R58N12ABCDE.json", "logcat_results_R58N12ABCDE.json");
         DeviceListPageState state;
         wait(state._refreshList());
-        s_lines.clear();
+        g_lines.clear();
         QSignalSpy ready(&state, &DeviceListPageState::detailsReady);
         testing::WorkerHold hold;
         state.viewDetails(state.allRecords().first());
         QCoreApplication::processEvents();
-        QCOMPARE(s_lines.size(), 3);
-        QCOMPARE(s_lines.last(), " fileName:logcat_results_R58N12ABCDE.json");
+        QCOMPARE(g_lines.size(), 3);
+        QCOMPARE(g_lines.last(), " fileName:logcat_results_R58N12ABCDE.json");
         hold.release();
         QVERIFY(ready.wait(5000));
-        QCOMPARE(s_lines.size(), 6);
+        QCOMPARE(g_lines.size(), 6);
     }
 
     // A page closed while its file is read opens nothing and keeps nothing.
@@ -264,7 +264,7 @@ private slots:
         copyFixture("logcat_results_R58N12ABCDE.json", "logcat_results_R58N12ABCDE.json");
         auto state = std::make_unique<DeviceListPageState>();
         wait(state->_refreshList());
-        s_lines.clear();
+        g_lines.clear();
         bool opened = false;
         connect(state.get(), &DeviceListPageState::detailsReady, this, [&opened] { opened = true; });
         testing::WorkerHold hold;
@@ -276,7 +276,7 @@ private slots:
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QVERIFY(!opened);
-        QCOMPARE(s_lines.last(), " fileName:logcat_results_R58N12ABCDE.json");
+        QCOMPARE(g_lines.last(), " fileName:logcat_results_R58N12ABCDE.json");
     }
 
 private:

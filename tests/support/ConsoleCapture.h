@@ -13,26 +13,26 @@
 namespace testing {
 
 namespace detail {
-inline QMutex consoleMutex;
-inline QStringList consoleLines;
+inline QMutex g_consoleMutex;
+inline QStringList g_consoleLines;
 } // namespace detail
 
 inline void collectConsoleLine(const QString &line)
 {
-    QMutexLocker lock(&detail::consoleMutex);
-    detail::consoleLines << line;
+    QMutexLocker lock(&detail::g_consoleMutex);
+    detail::g_consoleLines << line;
 }
 
 inline QStringList consoleLines()
 {
-    QMutexLocker lock(&detail::consoleMutex);
-    return detail::consoleLines;
+    QMutexLocker lock(&detail::g_consoleMutex);
+    return detail::g_consoleLines;
 }
 
 inline void clearConsoleLines()
 {
-    QMutexLocker lock(&detail::consoleMutex);
-    detail::consoleLines.clear();
+    QMutexLocker lock(&detail::g_consoleMutex);
+    detail::g_consoleLines.clear();
 }
 
 // From now on the console's lines are collected here (none written before are kept) until

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
 // SPDX-License-Identifier: Apache-2.0
-#include "ProcessEnd.h"
+#include "ProgramExit.h"
 
 #include <QtGlobal>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <windows.h>
 #endif
 
-int endProcess(int code)
+int exitProgram(int code)
 {
     std::fflush(nullptr);
 #ifdef Q_OS_WIN

@@ -10,4 +10,4 @@
 // (libstdc++ deleting its thread keys) waits for a lock that such a thread may have held: the
 // program would then never end, its window gone and its files still locked. Nothing of ours is
 // left for that clean-up. Elsewhere this returns `code` for main to return.
-int endProcess(int code);
+int exitProgram(int code);
