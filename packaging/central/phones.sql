@@ -3,7 +3,7 @@
 --
 -- Each phone's latest run, kept by the server as runs arrive, so "All benches" reads one row
 -- per phone. Included by schema.sql and upgrade-to-2.sql (psql's \ir), inside their
--- transaction.
+-- transaction; the bench runs the same text (built into it) when it makes or upgrades a store.
 --
 -- The trigger runs as the tables' owner (the run-time role may only read bench_phones), with
 -- its search path pinned to the tables' own schema.
@@ -36,3 +36,11 @@ $body$$f$, current_schema()); END $do$;
 
 CREATE TRIGGER bench_runs_keep_phones AFTER INSERT ON bench_runs
     FOR EACH ROW EXECUTE FUNCTION bench_phones_keep();
+
+-- The runs already there (a version 1 store; none in a new one): each phone's latest. The
+-- caller holds bench_runs locked, so no run arrives between this and the trigger.
+INSERT INTO bench_phones (phone_key, run_id, bench, manufacturer, model, imei, serial, completed_at)
+SELECT DISTINCT ON (CASE WHEN imei <> '' THEN imei ELSE serial END)
+       CASE WHEN imei <> '' THEN imei ELSE serial END, run_id, bench, manufacturer, model, imei, serial, completed_at
+FROM bench_runs
+ORDER BY CASE WHEN imei <> '' THEN imei ELSE serial END, completed_at DESC, run_id DESC;

@@ -21,11 +21,6 @@ SELECT version = 1 AS at_version_1 FROM bench_schema \gset
 \endif
 
 \ir phones.sql
-INSERT INTO bench_phones (phone_key, run_id, bench, manufacturer, model, imei, serial, completed_at)
-SELECT DISTINCT ON (CASE WHEN imei <> '' THEN imei ELSE serial END)
-       CASE WHEN imei <> '' THEN imei ELSE serial END, run_id, bench, manufacturer, model, imei, serial, completed_at
-FROM bench_runs
-ORDER BY CASE WHEN imei <> '' THEN imei ELSE serial END, completed_at DESC, run_id DESC;
 UPDATE bench_schema SET version = 2;
 
 GRANT SELECT ON bench_phones TO :"run_role";

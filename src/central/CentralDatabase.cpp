@@ -38,14 +38,9 @@ const std::array<const char *, 3> kCreateRuns {
     "((CASE WHEN imei <> '' THEN imei ELSE serial END), completed_at)",
 };
 
-// Version 1 had no bench_phones: made and filled from the runs, as
+// Version 1 had no bench_phones: made and filled from the runs (phones.sql), as
 // packaging/central/upgrade-to-2.sql does. Benches still sending wait for the lock meanwhile.
 const char *const kLockRuns = "LOCK TABLE bench_runs IN SHARE ROW EXCLUSIVE MODE";
-const char *const kFillPhones
-    = "INSERT INTO bench_phones (phone_key, run_id, bench, manufacturer, model, imei, serial, completed_at) "
-      "SELECT DISTINCT ON (CASE WHEN imei <> '' THEN imei ELSE serial END) "
-      "CASE WHEN imei <> '' THEN imei ELSE serial END, run_id, bench, manufacturer, model, imei, serial, completed_at "
-      "FROM bench_runs ORDER BY CASE WHEN imei <> '' THEN imei ELSE serial END, completed_at DESC, run_id DESC";
 
 // The type timestamptz (its oid in pg_type), and its zero (2000-01-01 00:00 UTC) in ms since 1970.
 constexpr Oid kTimestampTz = 1184;
@@ -114,8 +109,9 @@ std::optional<int> schemaVersion(pg_conn *connection, const QString &connectionT
     return QByteArray(PQgetvalue(version.get(), 0, 0)).toInt();
 }
 
-// Each phone's latest run, kept by the server as runs arrive (packaging/central/phones.sql,
-// several statements: sent as one simple query, with no parameters).
+// Each phone's latest run, kept by the server as runs arrive and filled from the runs already
+// there (packaging/central/phones.sql, several statements: sent as one simple query, with no
+// parameters).
 void createPhones(pg_conn *connection, const QString &connectionText)
 {
     const Result result(PQexec(connection, kPhonesSql));
@@ -144,7 +140,6 @@ void ensureSchema(pg_conn *connection, const QString &connectionText)
             } else if (*version == 1) {
                 command(connection, connectionText, kLockRuns);
                 createPhones(connection, connectionText);
-                command(connection, connectionText, kFillPhones);
                 run(connection, connectionText, "UPDATE bench_schema SET version = $1::integer",
                     {QByteArray::number(kSchemaVersion)}, PGRES_COMMAND_OK);
                 version = kSchemaVersion;
