@@ -32,9 +32,11 @@ if ! command -v clang++ >/dev/null \
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang libclang-rt-14-dev
 fi
 
+# shellcheck source=ccache-env.sh
+source "$here/scripts/ccache-env.sh"
 build="$here/build-fuzz"
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBENCH_FUZZ=ON >/dev/null
+  CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja "${ccache_launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBENCH_FUZZ=ON >/dev/null
 fi
 cmake --build "$build" --target "fuzz_$target"
 # 0 seconds only builds (libFuzzer would take 0 as no limit).

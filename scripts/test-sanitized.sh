@@ -4,14 +4,15 @@
 # Builds the whole project with AddressSanitizer + UndefinedBehaviorSanitizer into
 # build-asan/ and runs the whole test suite headless. Any sanitizer report, or any compiler
 # warning, fails the run.
-# Configured as scripts/build.sh configures build/ (ccache is used when /work/devenv.sh or the
-# like has set CMAKE_CXX_COMPILER_LAUNCHER; it is not needed).
+# Configured as scripts/build.sh configures build/, through ccache (ccache-env.sh).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/install-packages.sh"
+# shellcheck source=ccache-env.sh
+source "$here/scripts/ccache-env.sh"
 
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBENCH_WARNINGS_AS_ERRORS=ON \
+cmake -S "$here" -B "$here/build-asan" -G Ninja "${ccache_launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBENCH_WARNINGS_AS_ERRORS=ON \
   "-DCMAKE_CXX_FLAGS=$flags" \
   "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" \
   "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined" >/dev/null

@@ -17,9 +17,9 @@ libpq="$(dirname "$prefix")/libpq-mingw64"
 
 # The windows preset's settings where they apply (Release, no POSIX tests); the compiler is
 # MinGW-w64's g++ through Qt's toolchain file, the host tools are Debian's Qt of the same version.
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" \
+# shellcheck source=../ccache-env.sh
+source "$root/scripts/ccache-env.sh"
+cmake -S "$root" -B "$build" -G Ninja "${ccache_launcher[@]}" \
   -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$here/mingw-w64-posix.cmake" \
