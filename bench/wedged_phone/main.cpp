@@ -12,9 +12,11 @@
 #include "Console.h"
 #include "HomePageState.h"
 #include "ProcessRunner.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -61,7 +63,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir scenario;
-    qputenv("PATH", QByteArray(FAKE_ADB_DIR) + ':' + qgetenv("PATH"));
+    qputenv("PATH", QFile::encodeName(testpaths::fakeAdbDir()) + ':' + qgetenv("PATH"));
     qputenv("FAKE_ADB_SCENARIO", scenario.path().toUtf8());
     writeFile(scenario.filePath("wedged.txt"), "WEDGED\n");
     writeFile(scenario.filePath("devices.txt"), listing({"WEDGED", "H1", "H2", "H3"}));

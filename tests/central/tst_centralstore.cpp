@@ -19,6 +19,7 @@
 #include "ConsoleCapture.h"
 #include "PgServer.h"
 #include "TestFiles.h"
+#include "TestPaths.h"
 #include "Wait.h"
 
 namespace {
@@ -134,7 +135,7 @@ private:
 
     // The DBA's way: packaging/central/schema.sql (or another such file) run with psql, for
     // the run-time role.
-    void applySchemaFile(const QString &database, const QString &file = QStringLiteral(BENCH_SCHEMA_SQL))
+    void applySchemaFile(const QString &database, const QString &file = testpaths::source(QStringLiteral("packaging/central/schema.sql")))
     {
         QProcess psql;
         psql.setProcessChannelMode(QProcess::MergedChannels);
@@ -395,7 +396,7 @@ private slots:
         QFETCH(bool, byDba);
         const QString database = byDba ? QStringLiteral("upgrade_dba") : QStringLiteral("upgrade_bench");
         createDatabase(database);
-        applySchemaFile(database, QStringLiteral(BENCH_SCHEMA_V1_SQL));
+        applySchemaFile(database, testpaths::fixture(QStringLiteral("central/schema-v1.sql")));
         m_server->exec(QStringLiteral(
                            "INSERT INTO bench_runs (run_id, bench, device_id, manufacturer, model, imei, serial, "
                            "completed_at, results) VALUES "
@@ -405,7 +406,7 @@ private slots:
                        database);
         QString connection = m_server->connection(database);
         if (byDba) {
-            applySchemaFile(database, QStringLiteral(BENCH_UPGRADE_SQL));
+            applySchemaFile(database, testpaths::source(QStringLiteral("packaging/central/upgrade-to-2.sql")));
             connection = QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3 sslmode=disable")
                              .arg(m_server->port())
                              .arg(database, kRunRole);

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // The bench against simulated phones, through Debian's real adb client and server. Each test
 // gets its own adb server port, HOME and working folder, and stops everything it started.
+#include "TestPaths.h"
+
 #include <QDir>
 #include <algorithm>
 #include <QFile>
@@ -93,7 +95,7 @@ public:
                          "--start-delay-ms", kStartDelayMs};
         args << options;
         for (const QString &name : profiles)
-            args << QStringLiteral(PHONE_PROFILES "/%1.json").arg(name);
+            args << testpaths::source(QStringLiteral("tools/phone-sim/profiles/%1.json").arg(name));
         m_sim.setProcessEnvironment(m_env);
         m_sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QObject::connect(&m_sim, &QProcess::readyReadStandardOutput, [this] {
@@ -106,7 +108,7 @@ public:
                     m_serials[words.value(1)] = words.value(2);
             }
         });
-        m_sim.start(PHONE_SIM, args);
+        m_sim.start(testpaths::phoneSim(), args);
         if (!m_sim.waitForStarted())
             return false;
         return waitFor([&] { return m_simLines.filter(QRegularExpression("^connect(ed|-failed) ")).size() == profiles.size(); });
@@ -124,7 +126,7 @@ public:
                 m_appErr.remove(0, end + 1);
             }
         });
-        m_app.start(BENCH_APP);
+        m_app.start(testpaths::benchApp());
         return m_app.waitForStarted();
     }
 

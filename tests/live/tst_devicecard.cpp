@@ -7,6 +7,7 @@
 #include "PendingRecords.h"
 #include "RecordsTesting.h"
 #include "SqlHelper.h"
+#include "TestPaths.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -152,7 +153,7 @@ void TestDeviceCard::initTestCase()
     QVERIFY(m_workDir.isValid());
     QVERIFY(m_scenario.isValid());
     QVERIFY(QDir::setCurrent(m_workDir.path()));
-    const QString fakeAdb = QStringLiteral(TEST_FIXTURES_DIR "/fake-adb");
+    const QString fakeAdb = testpaths::fakeAdbDir();
     qputenv("PATH", (fakeAdb + QLatin1Char(':') + qEnvironmentVariable("PATH")).toLocal8Bit());
     qputenv("FAKE_ADB_SCENARIO", m_scenario.path().toLocal8Bit());
     console::setSink(&recordEvent);

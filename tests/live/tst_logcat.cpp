@@ -4,6 +4,7 @@
 #include "ConsoleCapture.h"
 #include "LogCat.h"
 #include "TestFiles.h"
+#include "TestPaths.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -13,11 +14,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
-
-// The fake adb's folder: the shell script, or adb.exe in the Windows test build.
-#ifndef FAKE_ADB_DIR
-#define FAKE_ADB_DIR TEST_FIXTURES_DIR "/fake-adb"
-#endif
 
 using Counts = QList<int>;
 
@@ -103,7 +99,7 @@ void TestLogcat::cleanup()
 
 void TestLogcat::useFakeAdb()
 {
-    qputenv("PATH", (QDir::toNativeSeparators(QStringLiteral(FAKE_ADB_DIR)) + QDir::listSeparator()).toUtf8() + m_path);
+    qputenv("PATH", (QDir::toNativeSeparators(testpaths::fakeAdbDir()) + QDir::listSeparator()).toUtf8() + m_path);
     qputenv("FAKE_ADB_SCENARIO", m_scenario->path().toLocal8Bit());
 }
 
@@ -190,7 +186,7 @@ void TestLogcat::followerReachesCompletion()
     QFETCH(QString, delay);
     useFakeAdb();
     const QString id = QStringLiteral("R58N12ABCDE");
-    QVERIFY(QFile::copy(QStringLiteral(TEST_FIXTURES_DIR "/logcat/session.log"),
+    QVERIFY(QFile::copy(testpaths::fixture(QStringLiteral("logcat/session.log")),
                         m_scenario->filePath("logcat/" + id + ".log")));
     QVERIFY(writeFile(m_scenario->filePath("logcat.chunk"), QByteArray::number(chunk)));
     QVERIFY(writeFile(m_scenario->filePath("logcat.delay"), delay.toLatin1()));
@@ -243,7 +239,7 @@ void TestLogcat::followerStartsAtTheRunStart()
 {
     useFakeAdb();
     const QString id = QStringLiteral("R58N12ABCDE");
-    QVERIFY(QFile::copy(QStringLiteral(TEST_FIXTURES_DIR "/logcat/session.log"),
+    QVERIFY(QFile::copy(testpaths::fixture(QStringLiteral("logcat/session.log")),
                         m_scenario->filePath("logcat/" + id + ".log")));
     QVERIFY(writeFile(m_scenario->filePath("devices.txt"),
                       "List of devices attached\n" + id.toLatin1() + "\tdevice\n\n"));
@@ -274,7 +270,7 @@ void TestLogcat::followerKeepsCountingIntoANewStream()
 {
     useFakeAdb();
     const QString id = QStringLiteral("emulator-5554");
-    QVERIFY(QFile::copy(QStringLiteral(TEST_FIXTURES_DIR "/logcat/session.log"),
+    QVERIFY(QFile::copy(testpaths::fixture(QStringLiteral("logcat/session.log")),
                         m_scenario->filePath("logcat/" + id + ".log")));
     QVERIFY(writeFile(m_scenario->filePath("logcat.chunk"), "200"));
     QVERIFY(writeFile(m_scenario->filePath("logcat.delay"), "0.01"));

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "LogLines.h"
 #include "RunSummary.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QtTest>
@@ -204,7 +205,7 @@ void TestLogcatLines::sameResultWhateverTheReadSize_data()
 void TestLogcatLines::sameResultWhateverTheReadSize()
 {
     QFETCH(int, readSize);
-    QFile file(QStringLiteral(TEST_FIXTURES_DIR "/logcat/session.log"));
+    QFile file(testpaths::fixture(QStringLiteral("logcat/session.log")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray log = file.readAll();
 

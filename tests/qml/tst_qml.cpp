@@ -6,6 +6,7 @@
 #include "ProgramExit.h"
 #include "RecordStoreTesting.h"
 #include "ReportTesting.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,12 +21,6 @@
 
 Q_IMPORT_QML_PLUGIN(DellivornPlugin)
 
-// The fake adb's folder: the shell script here, the Windows program (adb.exe) in the Windows
-// test build, which names its own folder.
-#ifndef FAKE_ADB_DIR
-#define FAKE_ADB_DIR TEST_FIXTURES_DIR "/fake-adb"
-#endif
-
 // Builds the pages the way the application does: Material style, the icon font and
 // every C++ type under "Bench", with the toolkit texts following the locale.
 class Setup : public QObject {
@@ -35,7 +30,7 @@ public slots:
     {
         // A page never reaches a real adb here: the fake one answers, with no phone attached.
         qputenv("FAKE_ADB_SCENARIO", QFile::encodeName(m_scenario.path()));
-        qputenv("PATH", QFile::encodeName(QDir::toNativeSeparators(QStringLiteral(FAKE_ADB_DIR)))
+        qputenv("PATH", QFile::encodeName(QDir::toNativeSeparators(testpaths::fakeAdbDir()))
                             + QDir::listSeparator().toLatin1() + qgetenv("PATH"));
         QQuickStyle::setStyle(QStringLiteral("Material"));
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
@@ -69,7 +64,8 @@ int main(int argc, char **argv)
     int failures = 0;
     {
         Setup setup;
-        failures = quick_test_main_with_setup(argc, argv, "tst_qml", QUICK_TEST_SOURCE_DIR, &setup);
+        const QByteArray pages = QFile::encodeName(testpaths::source(QStringLiteral("tests/qml")));
+        failures = quick_test_main_with_setup(argc, argv, "tst_qml", pages.constData(), &setup);
     }
     return exitProgram(failures);
 }

@@ -6,6 +6,7 @@
 #include "ResultsFile.h"
 #include "Console.h"
 #include "SqlHelper.h"
+#include "TestPaths.h"
 #include "Wait.h"
 #include "WorkerHold.h"
 
@@ -37,7 +38,7 @@ QStringList labels(const QList<DeviceRecord> &records)
 void copyFixture(const QString &name, const QString &as)
 {
     QFile::remove(as);
-    QVERIFY(QFile::copy(QStringLiteral(TEST_FIXTURES_DIR "/records/") + name, as));
+    QVERIFY(QFile::copy(testpaths::fixture(QStringLiteral("records/") + name), as));
 }
 
 } // namespace
@@ -189,9 +190,9 @@ private slots:
         QTest::addColumn<QString>("line");
 
         const QString invalid = QStringLiteral("Invalid results file logcat_results_28021FDH2000.json: ");
-        QFile truncated(QStringLiteral(TEST_FIXTURES_DIR "/records/truncated.json"));
+        QFile truncated(testpaths::fixture(QStringLiteral("records/truncated.json")));
         QVERIFY(truncated.open(QIODevice::ReadOnly));
-        QFile nul(QStringLiteral(TEST_FIXTURES_DIR "/records/nul_after_array.json"));
+        QFile nul(testpaths::fixture(QStringLiteral("records/nul_after_array.json")));
         QVERIFY(nul.open(QIODevice::ReadOnly));
         // About 150 KB; parsing, printing or copying it level by level would overflow the stack.
         const QByteArray deep = "[{\"a\":" + QByteArray(70000, '[') + QByteArray(70000, ']') + "}]";

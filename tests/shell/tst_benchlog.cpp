@@ -5,6 +5,7 @@
 // in, to the last line before it quits; a log that cannot be written leaves the bench working.
 #include "FakeAdb.h"
 #include "ScratchMount.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,7 +50,7 @@ public:
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*=false"));
         m_process.setProcessEnvironment(environment);
         m_process.setWorkingDirectory(folder);
-        m_process.start(QStringLiteral(BENCH_APP), QStringList());
+        m_process.start(testpaths::benchApp(), QStringList());
     }
     ~Bench()
     {

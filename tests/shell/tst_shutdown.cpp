@@ -3,6 +3,7 @@
 // The application stopped as the system stops it (SIGTERM at logout, SIGINT from a terminal),
 // run against the fake adb: it quits normally and leaves none of its adb clients behind.
 #include "FakeAdb.h"
+#include "TestPaths.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -57,7 +58,7 @@ private slots:
         QProcess bench;
         bench.setProcessEnvironment(environment);
         bench.setWorkingDirectory(workingDirectory.path());
-        bench.start(QStringLiteral(BENCH_APP), QStringList());
+        bench.start(testpaths::benchApp(), QStringList());
         QVERIFY(bench.waitForStarted());
 
         // The tracker and the first phone's follower run; the second phone's battery probe
@@ -95,9 +96,8 @@ private slots:
     // named as lost.
     void completionsUnderWayGetTheirTimeAtExit()
     {
-#ifndef SLOW_SYNC_LIBRARY
-        QSKIP("The slowed disk needs Linux");
-#else
+        if (testpaths::slowSyncLibrary().isEmpty())
+            QSKIP("The slowed disk needs Linux");
         adbtest::FakeAdb adb;
         QTemporaryDir workingDirectory;
         adb.write(QStringLiteral("devices.txt"), "List of devices attached\nSER1\tdevice\nSER2\tdevice\n\n");
@@ -111,7 +111,7 @@ private slots:
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SLOW_SYNC_LIBRARY));
+        environment.insert(QStringLiteral("LD_PRELOAD"), testpaths::slowSyncLibrary());
         environment.insert(QStringLiteral("SLOW_SYNC_MS"), QStringLiteral("100"));
         // Under AddressSanitizer its runtime must come first; the preloaded library holds no
         // instrumented code.
@@ -123,7 +123,7 @@ private slots:
         QString errors;
         connect(&bench, &QProcess::readyReadStandardError, this,
                 [&] { errors += QString::fromUtf8(bench.readAllStandardError()); });
-        bench.start(QStringLiteral(BENCH_APP), QStringList());
+        bench.start(testpaths::benchApp(), QStringList());
         QVERIFY(bench.waitForStarted());
 
         // Both runs complete; stopped as soon as both completions have begun.
@@ -139,7 +139,6 @@ private slots:
         for (const QString &id : {QStringLiteral("SER1"), QStringLiteral("SER2")})
             QVERIFY(QFileInfo(workingDirectory.filePath(QStringLiteral("logcat_results_%1.json").arg(id))).size() > 0);
         QVERIFY(QFileInfo(workingDirectory.filePath(QStringLiteral("databases/new_databasev2.db"))).size() > 0);
-#endif
     }
 };
 

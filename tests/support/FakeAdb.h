@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "TestPaths.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -18,13 +20,6 @@
 #include <qt_windows.h>
 #endif
 
-// The folders of the fake adb and its argument recorder: shell scripts here, Windows
-// programs (adb.exe) in the Windows test build, which names its own folders.
-#ifndef FAKE_ADB_DIR
-#define FAKE_ADB_DIR TEST_FIXTURES_DIR "/fake-adb"
-#define FAKE_ADB_ARGV_DIR TEST_FIXTURES_DIR "/adb/argv-recorder"
-#endif
-
 // The fake adb every test runs instead of the real one, and the process checks around it.
 // Needs Qt Core only, so a test that starts the application itself can use it too.
 namespace adbtest {
@@ -36,7 +31,8 @@ public:
     explicit FakeAdb(bool recordArgv = false)
         : m_savedPath(qgetenv("PATH"))
     {
-        const QString folder = recordArgv ? QStringLiteral(FAKE_ADB_ARGV_DIR) : QStringLiteral(FAKE_ADB_DIR);
+        // Shell scripts here, Windows programs (adb.exe) in the Windows test build.
+        const QString folder = recordArgv ? testpaths::fakeAdbArgvDir() : testpaths::fakeAdbDir();
         qputenv("PATH", (QDir::toNativeSeparators(folder) + QDir::listSeparator()).toUtf8() + m_savedPath);
         qputenv("FAKE_ADB_SCENARIO", m_dir.path().toUtf8());
     }

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "TestPaths.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QHostAddress>
@@ -36,7 +38,7 @@ public:
     ~PgServer()
     {
         if (m_running)
-            QProcess::execute(QStringLiteral(BENCH_PG_SERVER_SCRIPT), {QStringLiteral("stop"), dataFolder()});
+            QProcess::execute(testpaths::source(QStringLiteral("tests/support/pg-server.sh")), {QStringLiteral("stop"), dataFolder()});
     }
     PgServer(const PgServer &) = delete;
     PgServer &operator=(const PgServer &) = delete;
@@ -90,7 +92,7 @@ private:
         // A folder the server's own user may enter (pg_ctl changes into it).
         process.setWorkingDirectory(m_folder.path());
         process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(QStringLiteral(BENCH_PG_SERVER_SCRIPT), arguments);
+        process.start(testpaths::source(QStringLiteral("tests/support/pg-server.sh")), arguments);
         if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
             throw std::runtime_error(("pg-server.sh " + arguments.join(u' ') + " failed").toStdString());
     }
