@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "CentralSettings.h"
 
+#include "Console.h"
+
 #include <QFile>
 #include <QStringList>
 #include <QSysInfo>
@@ -41,6 +43,8 @@ std::optional<CentralSettings> CentralSettings::read(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray ini = file.read(kMaxFileBytes);
+    if (!file.atEnd())
+        console::line(QStringLiteral("Central settings read only to %1 bytes: ").arg(kMaxFileBytes) + path);
     CentralSettings settings;
     settings.connection = iniValueAsWritten(ini, u"central", u"connection").value_or(QString()).trimmed();
     if (settings.connection.isEmpty())
