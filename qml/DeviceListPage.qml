@@ -146,12 +146,39 @@ Page {
                     }
                 }
             }
+            BusyIndicator {
+                objectName: "centralLoading"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 32
+                height: 32
+                visible: page.allBenches && centralState.loading
+                running: visible
+                Material.accent: Theme.primary
+            }
+            Text {
+                objectName: "centralReading"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: page.allBenches && centralState.loading
+                text: Central.readingLabel(AppState.languageCode)
+                textFormat: Text.PlainText
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+                color: Theme.onBackground
+            }
+            // What went wrong with the last read: the store's state, and libpq's or the
+            // server's own words (free of secrets).
             Text {
                 objectName: "centralProblem"
                 anchors.verticalCenter: parent.verticalCenter
-                visible: page.allBenches && centralState.problem !== 1
-                text: Central.panelLine(centralState.problem, 0, AppState.languageCode)
+                width: Math.max(0, body.width - viewTabs.width - 3 * viewSwitch.spacing
+                                   - (centralState.loading ? 32 + viewSwitch.spacing : 0))
+                visible: page.allBenches && !centralState.loading && centralState.problem !== 1
+                text: Central.readProblemLine(centralState.problem, centralState.problemDetail,
+                                              AppState.languageCode)
                 textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 2
+                wrapMode: Text.Wrap
                 font.family: Theme.fontFamily
                 font.pixelSize: 14
                 color: Theme.onBackground

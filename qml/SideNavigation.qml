@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
 // SPDX-License-Identifier: Apache-2.0
 import QtQuick
+import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Bench
 
@@ -21,21 +22,58 @@ Rectangle {
     color: Theme.secondary
 
     // The central store's state in one short line, at the foot of the panel; only when a
-    // central store is configured.
-    Text {
-        objectName: "centralStatus"
+    // central store is configured. Above it, while runs the store refused are kept apart, the
+    // button that sends them again.
+    Column {
+        objectName: "centralFoot"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 8
+        spacing: 4
         visible: Central.configured
-        text: Central.panelLine(Central.status, Central.waiting, AppState.languageCode)
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        horizontalAlignment: Text.AlignHCenter
-        font.family: Theme.fontFamily
-        font.pixelSize: 12
-        color: navigation.defaultTextColour
+
+        Button {
+            id: sendRefusedAgain
+            objectName: "sendRefusedAgainButton"
+            width: parent.width
+            visible: Central.refused > 0
+            text: Central.sendRefusedAgainLabel(AppState.languageCode)
+            Accessible.name: text
+            font.family: Theme.fontFamily
+            font.pixelSize: 12
+            font.capitalization: Font.MixedCase
+            contentItem: Text {
+                text: sendRefusedAgain.text
+                textFormat: Text.PlainText
+                font: sendRefusedAgain.font
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                color: Theme.onPrimary
+            }
+            background: Rectangle {
+                implicitHeight: 36
+                radius: 4
+                color: sendRefusedAgain.down ? Qt.darker(Theme.primary, 1.2) : Theme.primary
+                border.width: sendRefusedAgain.visualFocus ? 2 : 0
+                border.color: navigation.defaultTextColour
+            }
+            onClicked: Central.sendRefusedAgain()
+        }
+
+        Text {
+            objectName: "centralStatus"
+            width: parent.width
+            text: Central.panelLine(Central.status, Central.waiting, AppState.languageCode, Central.refused,
+                                    Central.queueUsable)
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            font.family: Theme.fontFamily
+            font.pixelSize: 12
+            color: navigation.defaultTextColour
+        }
     }
 
     Column {

@@ -14,8 +14,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -124,9 +124,12 @@ QString startedStore(CentralStore &store, const QString &folder, const QString &
 {
     const QString ini = folder + QStringLiteral("/dellivorn-bench.ini");
     {
-        QSettings settings(ini, QSettings::IniFormat);
-        settings.setValue(QStringLiteral("central/connection"), connection);
-        settings.setValue(QStringLiteral("central/bench"), QStringLiteral("Line 0"));
+        // As a person writes it: the bench reads each value as written.
+        QFile settings(ini);
+        if (!settings.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || settings.write((QStringLiteral("[central]\nconnection=") + connection + QStringLiteral("\nbench=Line 0\n")).toUtf8())
+                   < 0)
+            qFatal("cannot write %s", qPrintable(ini));
     }
     const QString queue = folder + QStringLiteral("/databases/central_queue.db");
     store.start(ini, queue);

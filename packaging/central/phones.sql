@@ -3,10 +3,15 @@
 --
 -- Each phone's latest run, kept by the server as runs arrive, so "All benches" reads one row
 -- per phone. Included by schema.sql and upgrade-to-2.sql (psql's \ir), inside their
--- transaction; the bench runs the same text (built into it) when it makes or upgrades a store.
+-- transaction; the bench runs the same text (built into it, psql's lines left out) when it
+-- makes or upgrades a store.
 --
 -- The trigger runs as the tables' owner (the run-time role may only read bench_phones), with
 -- its search path pinned to the tables' own schema.
+--
+-- revoke-execute.sql includes this file for its last statement only (phones_execute_only set).
+\if :{?phones_execute_only}
+\else
 CREATE TABLE bench_phones (
     phone_key text PRIMARY KEY,
     run_id text NOT NULL,
@@ -44,3 +49,11 @@ SELECT DISTINCT ON (CASE WHEN imei <> '' THEN imei ELSE serial END)
        CASE WHEN imei <> '' THEN imei ELSE serial END, run_id, bench, manufacturer, model, imei, serial, completed_at
 FROM bench_runs
 ORDER BY CASE WHEN imei <> '' THEN imei ELSE serial END, completed_at DESC, run_id DESC;
+\endif
+
+-- The function runs with the owner's rights, so only the trigger may run it: a role allowed no
+-- more than to connect could otherwise attach it to a table of its own (a TEMP table) and
+-- write any row into bench_phones. Nothing is lost by it: a trigger fires whoever inserts.
+-- A bench whose role owns the function runs this statement (alone) at every connection, so a
+-- store made before it has it too; it changes nothing the second time.
+REVOKE EXECUTE ON FUNCTION bench_phones_keep() FROM PUBLIC;

@@ -6,6 +6,7 @@
 #include "ResultsFile.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QtEndian>
 #include <QTimeZone>
 #include <array>
@@ -13,9 +14,10 @@
 
 namespace centraldb {
 
-Error::Error(central::Status status, const QString &message)
+Error::Error(central::Status status, const QString &message, const QString &sqlState)
     : std::runtime_error(message.toStdString())
     , m_status(status)
+    , m_sqlState(sqlState)
 {
 }
 
@@ -65,7 +67,12 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
     const QString text = central::oneLine(central::withoutSecrets(QString::fromUtf8(message), connectionText));
     if (PQstatus(connection) != CONNECTION_OK)
         throw Error(central::Status::NotReachable, QStringLiteral("connection lost: ") + text);
-    throw Error(central::Status::Failing, text);
+    // Five characters of [0-9A-Z] as the server sends them; anything else is not one.
+    QString sqlState = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+    static const QRegularExpression code(QStringLiteral("^[0-9A-Z]{5}$"));
+    if (!code.match(sqlState).hasMatch())
+        sqlState.clear();
+    throw Error(central::Status::Failing, text, sqlState);
 }
 
 enum class Answer { Text, Binary };
@@ -119,6 +126,20 @@ void createPhones(pg_conn *connection, const QString &connectionText)
         fail(connection, result.get(), connectionText);
 }
 
+// A store made before phones.sql took PUBLIC's right to run the trigger's function: taken
+// now when this role owns the function (or is a member of the role that does); a role that
+// does not leaves it to the DBA (packaging/central/revoke-execute.sql).
+void revokePublicExecute(pg_conn *connection, const QString &connectionText)
+{
+    const Result open = run(connection, connectionText,
+                            "SELECT pg_catalog.pg_has_role(proowner, 'USAGE')"
+                            " AND pg_catalog.has_function_privilege('public', oid, 'EXECUTE')"
+                            " FROM pg_catalog.pg_proc WHERE oid = pg_catalog.to_regprocedure('bench_phones_keep()')",
+                            {}, PGRES_TUPLES_OK);
+    if (PQntuples(open.get()) == 1 && qstrcmp(PQgetvalue(open.get(), 0, 0), "t") == 0)
+        command(connection, connectionText, kPhonesRevokeSql);
+}
+
 void ensureSchema(pg_conn *connection, const QString &connectionText)
 {
     std::optional<int> version = schemaVersion(connection, connectionText);
@@ -155,12 +176,16 @@ void ensureSchema(pg_conn *connection, const QString &connectionText)
                     QStringLiteral("schema version %1 in the database, this bench knows version %2")
                         .arg(*version)
                         .arg(kSchemaVersion));
+    revokePublicExecute(connection, connectionText);
 }
 
 } // namespace
 
 Connection connect(const QString &connectionText)
 {
+    // libpq's own reason quotes the string it cannot read: said through connectionProblem.
+    if (const QString problem = central::connectionProblem(connectionText); !problem.isEmpty())
+        throw Error(central::Status::NotReachable, problem);
     const QByteArray given = connectionText.toUtf8();
     // The string's own settings win over these defaults (they come before it); the
     // encoding comes after it, since every text is sent and read as UTF-8.
@@ -177,6 +202,12 @@ Connection connect(const QString &connectionText)
     }
     ensureSchema(connection.get(), connectionText);
     return connection;
+}
+
+void limitStatements(pg_conn *connection, const QString &connectionText, std::chrono::milliseconds limit)
+{
+    run(connection, connectionText, "SELECT pg_catalog.set_config('statement_timeout', $1, false)",
+        {QByteArray::number(qint64(limit.count()))}, PGRES_TUPLES_OK);
 }
 
 void send(pg_conn *connection, const QString &connectionText, const std::vector<CentralRun> &runs)

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -30,12 +31,15 @@ constexpr int kSchemaVersion = 2;
 // A failure, with its message already free of secrets and on one line.
 class Error : public std::runtime_error {
 public:
-    Error(central::Status status, const QString &message);
+    Error(central::Status status, const QString &message, const QString &sqlState = {});
     central::Status status() const { return m_status; }
     QString message() const { return QString::fromStdString(what()); }
+    // The server's SQLSTATE for a refused statement ("54000"); empty when none came.
+    QString sqlState() const { return m_sqlState; }
 
 private:
     central::Status m_status;
+    QString m_sqlState;
 };
 
 struct ConnectionDeleter {
@@ -45,9 +49,15 @@ using Connection = std::unique_ptr<pg_conn, ConnectionDeleter>;
 
 // Connects (client encoding UTF8, a connect timeout of 10 s unless the string gives one,
 // TCP keepalives) and makes sure the schema is there: created in one transaction when
-// missing, brought from version 1 to this bench's, refused when its version is newer.
-// Throws Error.
+// missing, brought from version 1 to this bench's, refused when its version is newer. When
+// this bench's role owns bench_phones' trigger function and PUBLIC may still run it, PUBLIC's
+// right is taken (phones.sql's REVOKE). A string libpq cannot read is NotReachable, with
+// central::connectionProblem's words. Throws Error.
 Connection connect(const QString &connection);
+
+// Every statement from now on this connection ends with an error after limit (the server's
+// statement_timeout). Throws Error.
+void limitStatements(pg_conn *connection, const QString &connectionText, std::chrono::milliseconds limit);
 
 // Sends the runs in one transaction, each as INSERT ... ON CONFLICT (run_id) DO NOTHING, so a
 // send repeated after a lost reply changes nothing. Returns once COMMIT is confirmed;

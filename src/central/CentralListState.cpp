@@ -39,11 +39,13 @@ QCoro::Task<> CentralListState::readPhones(QString query)
     m_loading = true;
     emit loadingChanged();
     int problem = int(central::Status::Connected);
+    QString detail;
     std::vector<centraldb::Phone> phones;
     try {
         phones = co_await m_store->listPhones();
     } catch (const centraldb::Error &error) {
         problem = int(error.status());
+        detail = error.message();
         console::line(QStringLiteral("All benches not read: ") + error.message());
     }
     if (!self)
@@ -52,8 +54,9 @@ QCoro::Task<> CentralListState::readPhones(QString query)
         m_phones.setPhones(std::move(phones), m_query);
     m_loading = false;
     emit loadingChanged();
-    if (problem != m_problem) {
+    if (problem != m_problem || detail != m_problemDetail) {
         m_problem = problem;
+        m_problemDetail = detail;
         emit problemChanged();
     }
     emit refreshed();

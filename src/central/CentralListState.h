@@ -21,6 +21,7 @@ class CentralListState : public QObject {
     Q_PROPERTY(CentralPhoneListModel *phones READ model CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(int problem READ problem NOTIFY problemChanged)
+    Q_PROPERTY(QString problemDetail READ problemDetail NOTIFY problemChanged)
 
 public:
     // The store it reads (the application's when none is given).
@@ -30,6 +31,9 @@ public:
     bool loading() const { return m_loading; }
     // A central::Status: Connected when the last read worked.
     int problem() const { return m_problem; }
+    // What went wrong with the last read (libpq's or the server's words, free of secrets);
+    // empty when it worked.
+    QString problemDetail() const { return m_problemDetail; }
 
     // Reads every phone again; the query in force is applied to them.
     Q_INVOKABLE void refresh(const QString &query);
@@ -53,4 +57,5 @@ private:
     QString m_query;
     bool m_loading = false;
     int m_problem = 1; // Connected
+    QString m_problemDetail;
 };

@@ -21,6 +21,16 @@ const char *const kCreate = "CREATE TABLE IF NOT EXISTS runs(seq INTEGER PRIMARY
                             "manufacturer TEXT NOT NULL, model TEXT NOT NULL, imei TEXT NOT NULL, "
                             "serial TEXT NOT NULL, completed_at TEXT NOT NULL, results BLOB NOT NULL)";
 
+// Runs the central store refused for their own data, kept apart with the server's reason; in
+// the same file, so an older bench opening it just leaves them there.
+const char *const kCreateRefused = "CREATE TABLE IF NOT EXISTS refused(seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                   "run_id TEXT NOT NULL UNIQUE, bench TEXT NOT NULL, device_id TEXT NOT NULL, "
+                                   "manufacturer TEXT NOT NULL, model TEXT NOT NULL, imei TEXT NOT NULL, "
+                                   "serial TEXT NOT NULL, completed_at TEXT NOT NULL, results BLOB NOT NULL, "
+                                   "reason TEXT NOT NULL, refused_at TEXT NOT NULL)";
+
+const char *const kRunColumns = "run_id, bench, device_id, manufacturer, model, imei, serial, completed_at, results";
+
 class Statement {
 public:
     Statement(sqlite3 *db, const char *sql)
@@ -115,6 +125,7 @@ void CentralQueue::open()
             exec("PRAGMA journal_mode=WAL");
             exec("PRAGMA synchronous=FULL");
             exec(kCreate);
+            exec(kCreateRefused);
             Statement version(m_db, "PRAGMA user_version");
             version.step();
             const qint64 stored = version.integer(0);
@@ -244,4 +255,56 @@ qint64 CentralQueue::count()
     Statement select(m_db, "SELECT count(*) FROM runs");
     select.step();
     return select.integer(0);
+}
+
+bool CentralQueue::setApart(const QString &runId, const QString &reason)
+{
+    const QMutexLocker lock(&m_mutex);
+    exec("BEGIN IMMEDIATE");
+    try {
+        Statement copy(m_db, (QByteArray("INSERT OR IGNORE INTO refused(") + kRunColumns + ", reason, refused_at) SELECT "
+                              + kRunColumns + ", ?2, ?3 FROM runs WHERE run_id = ?1")
+                                 .constData());
+        copy.bind(1, runId);
+        copy.bind(2, reason);
+        copy.bind(3, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+        copy.step();
+        Statement drop(m_db, "DELETE FROM runs WHERE run_id = ?1");
+        drop.bind(1, runId);
+        drop.step();
+        const bool moved = sqlite3_changes(m_db) > 0;
+        exec("COMMIT");
+        return moved;
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+qint64 CentralQueue::refusedCount()
+{
+    const QMutexLocker lock(&m_mutex);
+    Statement select(m_db, "SELECT count(*) FROM refused");
+    select.step();
+    return select.integer(0);
+}
+
+qint64 CentralQueue::requeueRefused()
+{
+    const QMutexLocker lock(&m_mutex);
+    exec("BEGIN IMMEDIATE");
+    try {
+        Statement copy(m_db, (QByteArray("INSERT OR IGNORE INTO runs(") + kRunColumns + ") SELECT " + kRunColumns
+                              + " FROM refused ORDER BY seq")
+                                 .constData());
+        copy.step();
+        Statement drop(m_db, "DELETE FROM refused");
+        drop.step();
+        const qint64 moved = sqlite3_changes(m_db);
+        exec("COMMIT");
+        return moved;
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }

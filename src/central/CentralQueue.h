@@ -48,6 +48,15 @@ public:
     void remove(const QStringList &runIds);
     qint64 count();
 
+    // A run the central store refused for its own data: moved, in one transaction, from the
+    // queue to the table "refused" of the same file, with the server's reason and the time;
+    // nothing is deleted. False when the run was not in the queue.
+    bool setApart(const QString &runId, const QString &reason);
+    qint64 refusedCount();
+    // Every refused run back at the end of the queue, in the order they were refused (once
+    // whoever keeps the store has mended the cause); returns how many.
+    qint64 requeueRefused();
+
     QString path() const { return m_path; }
 
 private:

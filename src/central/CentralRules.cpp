@@ -34,13 +34,17 @@ struct ParsedConnection {
     {
         char *error = nullptr;
         options = PQconninfoParse(connection.toUtf8().constData(), &error);
-        // The error names a part of the string, which may be a password: never shown.
+        // The error names a part of the string, which may be a password: kept only to be
+        // shown through withoutSecrets.
+        if (error)
+            reason = QString::fromUtf8(error);
         PQfreemem(error);
     }
     ~ParsedConnection() { PQconninfoFree(options); }
     ParsedConnection(const ParsedConnection &) = delete;
     ParsedConnection &operator=(const ParsedConnection &) = delete;
     PQconninfoOption *options = nullptr;
+    QString reason;
 };
 
 } // namespace
@@ -63,13 +67,35 @@ QString withoutSecrets(const QString &message, const QString &connection)
 {
     QString out = message;
     const ParsedConnection parsed(connection);
-    if (!parsed.options)
-        return out;
+    if (!parsed.options) {
+        // Quotes in the string itself would pair with libpq's own wrongly: everything from the
+        // first quote to the last goes then.
+        static const QRegularExpression quoted(QStringLiteral("\"[^\"]*\""));
+        static const QRegularExpression outermost(QStringLiteral("\".*\""),
+                                                  QRegularExpression::DotMatchesEverythingOption);
+        return out.replace(connection.contains(u'"') ? outermost : quoted, QStringLiteral("\"***\""));
+    }
     for (const PQconninfoOption *option = parsed.options; option->keyword; ++option) {
         if (option->val && *option->val && isSecretKey(option->keyword))
             out.replace(QString::fromUtf8(option->val), QStringLiteral("***"));
     }
     return out;
+}
+
+QString connectionProblem(const QString &connection)
+{
+    const ParsedConnection parsed(connection);
+    if (parsed.options)
+        return {};
+    const QString reason = parsed.reason.isEmpty() ? QStringLiteral("out of memory") : parsed.reason;
+    return QStringLiteral("connection string not readable: ") + oneLine(withoutSecrets(reason, connection));
+}
+
+bool refusedForItsData(const QString &sqlState)
+{
+    return sqlState.size() == 5
+        && (sqlState.startsWith(QLatin1String("22")) || sqlState.startsWith(QLatin1String("23"))
+            || sqlState.startsWith(QLatin1String("54")));
 }
 
 Status connectFailure(const QString &message, bool passwordNeeded)
@@ -119,12 +145,22 @@ QString statusConsoleLine(Status status, const QString &detail)
     return {};
 }
 
-QString statusPanelLine(Status status, qint64 waiting, const QString &languageCode)
+QString statusPanelLine(Status status, qint64 waiting, const QString &languageCode, qint64 refused,
+                        bool queueUsable)
 {
     const bool es = languageCode == QLatin1String("es");
     const QString head = QStringLiteral("Central: ");
+    const QString apart = refused <= 0 ? QString()
+        : es ? (refused == 1 ? QStringLiteral(", 1 rechazado") : QStringLiteral(", %1 rechazados").arg(refused))
+             : QStringLiteral(", %1 refused").arg(refused);
+    if (!queueUsable)
+        return head + (es ? QStringLiteral("archivo de cola no utilizable, %1 por enviar")
+                          : QStringLiteral("queue file not usable, %1 waiting"))
+                          .arg(waiting)
+            + apart;
     if (status == Status::Connected && waiting > 0)
-        return head + (es ? QStringLiteral("%1 por enviar") : QStringLiteral("%1 waiting to be sent")).arg(waiting);
+        return head + (es ? QStringLiteral("%1 por enviar") : QStringLiteral("%1 waiting to be sent")).arg(waiting)
+            + apart;
     QString what;
     switch (status) {
     case Status::Starting: what = es ? QStringLiteral("conectando") : QStringLiteral("connecting"); break;
@@ -136,7 +172,25 @@ QString statusPanelLine(Status status, qint64 waiting, const QString &languageCo
     // Away or failing with completions kept: both said, the count second.
     if (status != Status::Connected && status != Status::Starting && waiting > 0)
         what += (es ? QStringLiteral(", %1 por enviar") : QStringLiteral(", %1 waiting")).arg(waiting);
-    return head + what;
+    return head + what + apart;
+}
+
+QString sendRefusedAgainLabel(const QString &languageCode)
+{
+    return languageCode == QLatin1String("es") ? QStringLiteral("Reenviar los rechazados")
+                                               : QStringLiteral("Send refused runs again");
+}
+
+QString readProblemLine(Status status, const QString &detail, const QString &languageCode)
+{
+    const QString line = statusPanelLine(status, 0, languageCode);
+    return detail.isEmpty() ? line : line + QStringLiteral(" — ") + detail;
+}
+
+QString readingLabel(const QString &languageCode)
+{
+    return languageCode == QLatin1String("es") ? QStringLiteral("Leyendo todos los bancos…")
+                                               : QStringLiteral("Reading all benches…");
 }
 
 QString viewLabel(bool allBenches, const QString &languageCode)

@@ -39,6 +39,46 @@ void CentralSender::retryLater()
     m_nextRetry = std::min(m_nextRetry * 2, m_timings.maxRetry);
 }
 
+void CentralSender::failed(const centraldb::Error &error)
+{
+    // A lost connection or a refused statement: a fresh connection for the next try.
+    m_connection.reset();
+    setStatus(error.status(), error.message());
+    retryLater();
+}
+
+bool CentralSender::sendOneByOne(const std::vector<CentralRun> &batch)
+{
+    for (const CentralRun &run : batch) {
+        if (m_stopping)
+            return false;
+        try {
+            if (!m_connection)
+                m_connection = centraldb::connect(m_connectionText);
+            centraldb::send(m_connection.get(), m_connectionText, {run});
+            m_queue->remove({run.runId});
+        } catch (const centraldb::Error &error) {
+            if (error.status() != central::Status::Failing || !central::refusedForItsData(error.sqlState())) {
+                failed(error);
+                return false;
+            }
+            try {
+                if (m_queue->setApart(run.runId, error.message()))
+                    emit runRefused(run.runId, error.message());
+            } catch (const std::exception &queueError) {
+                setStatus(central::Status::Failing, QStringLiteral("queue file: ") + QString::fromUtf8(queueError.what()));
+                retryLater();
+                return false;
+            }
+        } catch (const std::exception &queueError) {
+            setStatus(central::Status::Failing, QStringLiteral("queue file: ") + QString::fromUtf8(queueError.what()));
+            retryLater();
+            return false;
+        }
+    }
+    return true;
+}
+
 void CentralSender::wake()
 {
     if (m_retry)
@@ -46,9 +86,11 @@ void CentralSender::wake()
     while (!m_stopping) {
         std::vector<CentralRun> batch;
         qint64 waiting = 0;
+        qint64 refused = 0;
         try {
             batch = m_queue->head(kBatch);
             waiting = m_queue->count();
+            refused = m_queue->refusedCount();
         } catch (const std::exception &error) {
             setStatus(central::Status::Failing, QStringLiteral("queue file: ") + QString::fromUtf8(error.what()));
             retryLater();
@@ -57,6 +99,7 @@ void CentralSender::wake()
         // Said at every wake, not only on a change: a wake follows every addition, so the
         // last count the bench hears is always the file's.
         emit waitingChanged(waiting);
+        emit refusedChanged(refused);
         try {
             if (!m_connection)
                 m_connection = centraldb::connect(m_connectionText);
@@ -69,11 +112,16 @@ void CentralSender::wake()
             }
             centraldb::send(m_connection.get(), m_connectionText, batch);
         } catch (const centraldb::Error &error) {
-            // A lost connection or a refused statement: a fresh connection for the next try.
-            m_connection.reset();
-            setStatus(error.status(), error.message());
-            retryLater();
-            return;
+            // The server answered and refused the batch: one of its runs may be the cause.
+            // (The connection is still good: send rolled back.)
+            if (error.status() != central::Status::Failing || !m_connection
+                || PQstatus(m_connection.get()) != CONNECTION_OK) {
+                failed(error);
+                return;
+            }
+            if (!sendOneByOne(batch))
+                return;
+            continue;
         }
         // Committed: off the queue. (Should that fail, the runs are sent again later, which
         // the store takes as the same runs.)

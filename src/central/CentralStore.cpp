@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QUuid>
 #include <exception>
+#include <thread>
+#include <type_traits>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -46,6 +48,29 @@ struct Appended {
     QString error;
 };
 
+// Runs job on a thread made for it and let go at once: nothing waits for it, at exit either
+// (libpq's calls cannot be interrupted, and its cancel request may itself wait on the
+// network). The job holds nothing but its own copies; its result or exception comes back
+// through the future. Name the future before awaiting it (see onWorker).
+template <typename Job, typename T = std::invoke_result_t<Job &>>
+QFuture<T> onThreadOfItsOwn(std::shared_ptr<std::atomic_int> underWay, Job job)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    ++*underWay;
+    std::thread([promise, underWay, job = std::move(job)]() mutable {
+        try {
+            promise->addResult(job());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        --*underWay;
+        promise->finish();
+    }).detach();
+    return future;
+}
+
 } // namespace
 
 CentralStore::CentralStore(QObject *parent)
@@ -57,6 +82,8 @@ CentralStore::CentralStore(QObject *parent)
     m_appendRetry.setSingleShot(true);
     m_appendRetry.setInterval(kAppendRetry);
     connect(&m_appendRetry, &QTimer::timeout, this, [this] { startDetached(appendPass()); });
+    m_openRetry.setSingleShot(true);
+    connect(&m_openRetry, &QTimer::timeout, this, [this] { startDetached(open()); });
 }
 
 CentralStore::~CentralStore()
@@ -95,26 +122,57 @@ void CentralStore::start(const QString &iniPath, const QString &queuePath, Sende
             });
     if (QCoreApplication *application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, [this] { finishAtExit(); });
-    startDetached(open(queuePath, timings));
+    m_queuePath = queuePath;
+    m_timings = timings;
+    m_nextOpen = timings.firstRetry;
+    startDetached(open());
 }
 
-QCoro::Task<> CentralStore::open(QString queuePath, SenderTimings timings)
+QCoro::Task<> CentralStore::open()
 {
     QPointer<CentralStore> self(this);
     std::shared_ptr<CentralQueue> queue;
+    QString problem;
     try {
         QFuture<std::shared_ptr<CentralQueue>> opening
-            = onWorker(m_queueWorker, [queuePath] { return std::make_shared<CentralQueue>(queuePath); });
+            = onWorker(m_queueWorker, [queuePath = m_queuePath] { return std::make_shared<CentralQueue>(queuePath); });
         queue = co_await opening;
     } catch (const std::exception &error) {
-        console::line(QStringLiteral("Central queue not usable: ") + QString::fromUtf8(error.what()));
+        problem = QString::fromUtf8(error.what());
     }
-    if (!self || m_closed || !queue)
+    if (!self || m_closed)
         co_return;
+    if (!queue) {
+        // Said once per reason, not per try; the completions wait in memory meanwhile.
+        if (problem != m_openProblem) {
+            m_openProblem = problem;
+            console::line(QStringLiteral("Central queue not usable: ") + problem);
+        }
+        if (m_queueUsable) {
+            m_queueUsable = false;
+            emit queueUsableChanged();
+        }
+        m_openRetry.start(m_nextOpen);
+        m_nextOpen = std::min(m_nextOpen * 2, m_timings.maxRetry);
+        co_return;
+    }
+    if (!m_openProblem.isEmpty())
+        console::line(QStringLiteral("Central queue usable again: ") + m_queuePath);
+    if (!m_queueUsable) {
+        m_queueUsable = true;
+        emit queueUsableChanged();
+    }
     m_queue = queue;
+    startSender();
+    if (!m_unqueued.isEmpty())
+        co_await appendPass();
+}
+
+void CentralStore::startSender()
+{
     m_senderThread = new QThread();
     m_senderThread->setObjectName(QStringLiteral("central sender"));
-    m_sender = new CentralSender(m_settings->connection, m_queue, timings);
+    m_sender = new CentralSender(m_settings->connection, m_queue, m_timings);
     m_sender->moveToThread(m_senderThread);
     connect(m_senderThread, &QThread::finished, m_sender, &QObject::deleteLater);
     connect(m_sender, &CentralSender::statusChanged, this, &CentralStore::onSenderStatus);
@@ -122,10 +180,17 @@ QCoro::Task<> CentralStore::open(QString queuePath, SenderTimings timings)
         m_senderWaiting = waiting;
         updateWaiting();
     });
+    connect(m_sender, &CentralSender::refusedChanged, this, [this](qint64 refused) {
+        if (refused == m_refused)
+            return;
+        m_refused = refused;
+        emit refusedChanged();
+    });
+    connect(m_sender, &CentralSender::runRefused, this, [](const QString &runId, const QString &reason) {
+        console::line(QStringLiteral("Central run refused, kept apart: ") + runId + QStringLiteral(": ") + reason);
+    });
     m_senderThread->start();
     wakeSender();
-    if (!m_unqueued.isEmpty())
-        co_await appendPass();
 }
 
 void CentralStore::updateWaiting()
@@ -152,9 +217,49 @@ void CentralStore::onSenderStatus(int status, const QString &detail)
     emit statusChanged();
 }
 
-QString CentralStore::panelLine(int status, int waiting, const QString &languageCode) const
+QString CentralStore::panelLine(int status, int waiting, const QString &languageCode, int refused,
+                                bool queueUsable) const
 {
-    return central::statusPanelLine(central::Status(status), waiting, languageCode);
+    return central::statusPanelLine(central::Status(status), waiting, languageCode, refused, queueUsable);
+}
+
+QString CentralStore::sendRefusedAgainLabel(const QString &languageCode) const
+{
+    return central::sendRefusedAgainLabel(languageCode);
+}
+
+QString CentralStore::readingLabel(const QString &languageCode) const
+{
+    return central::readingLabel(languageCode);
+}
+
+QString CentralStore::readProblemLine(int status, const QString &detail, const QString &languageCode) const
+{
+    return central::readProblemLine(central::Status(status), detail, languageCode);
+}
+
+void CentralStore::sendRefusedAgain()
+{
+    startDetached(requeueRefused());
+}
+
+QCoro::Task<> CentralStore::requeueRefused()
+{
+    if (!m_queue || m_closed)
+        co_return;
+    QPointer<CentralStore> self(this);
+    QFuture<qint64> moving = onWorker(m_queueWorker, [queue = m_queue] { return queue->requeueRefused(); });
+    qint64 moved = 0;
+    try {
+        moved = co_await moving;
+    } catch (const std::exception &error) {
+        console::line(QStringLiteral("Central queue not written: ") + QString::fromUtf8(error.what()));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    console::line(QStringLiteral("Central refused runs queued again: ") + QString::number(moved));
+    wakeSender();
 }
 
 QString CentralStore::viewLabel(bool allBenches, const QString &languageCode) const
@@ -203,12 +308,14 @@ QCoro::Task<> CentralStore::appendPass()
     QPointer<CentralStore> self(this);
     while (!m_unqueued.isEmpty() && !m_closed) {
         const QList<CentralRun> batch = m_unqueued;
-        QFuture<Appended> appending = onWorker(m_queueWorker, [queue = m_queue, batch] {
+        m_passAppended = std::make_shared<std::atomic_int>(0);
+        QFuture<Appended> appending = onWorker(m_queueWorker, [queue = m_queue, batch, appended = m_passAppended] {
             Appended done;
             try {
                 for (const CentralRun &run : batch) {
                     queue->append(run);
                     ++done.count;
+                    ++*appended;
                 }
             } catch (const std::exception &error) {
                 done.error = QString::fromUtf8(error.what());
@@ -216,8 +323,8 @@ QCoro::Task<> CentralStore::appendPass()
             return done;
         });
         const Appended done = co_await appending;
-        if (!self)
-            co_return;
+        if (!self || m_closed)
+            co_return; // at exit the runs appended were taken off by finishAtExit
         for (int i = 0; i < done.count && !m_unqueued.isEmpty(); ++i) {
             const CentralRun queued = m_unqueued.takeFirst();
             m_reported.remove(queued.runId);
@@ -250,7 +357,13 @@ void CentralStore::finishAtExit(std::chrono::milliseconds wait)
     m_appendRetry.stop();
     const QDeadlineTimer deadline(wait);
     // Appends under way end first (they are quick); then nothing new reaches the sender.
+    m_openRetry.stop();
     m_queueWorker.waitForDone(int(std::max<qint64>(0, deadline.remainingTime())));
+    // The pass under way may have put runs in the file without having resumed to say so.
+    if (m_appending && m_passAppended) {
+        for (int i = m_passAppended->load(); i > 0 && !m_unqueued.isEmpty(); --i)
+            m_unqueued.removeFirst();
+    }
     for (const CentralRun &run : std::as_const(m_unqueued))
         console::line(QStringLiteral("Central run not queued at exit: ") + describe(run));
     m_unqueued.clear();
@@ -268,6 +381,8 @@ void CentralStore::finishAtExit(std::chrono::milliseconds wait)
         m_senderThread = nullptr;
         m_sender = nullptr;
     }
+    if (*m_readsUnderWay > 0)
+        console::line(QStringLiteral("Central store: a read still under way at exit is left to end with the bench"));
 }
 
 QCoro::Task<std::vector<centraldb::Phone>> CentralStore::listPhones()
@@ -275,8 +390,9 @@ QCoro::Task<std::vector<centraldb::Phone>> CentralStore::listPhones()
     const QString connection = m_settings ? m_settings->connection : QString();
     // Read and made ready for the search on the worker; handed over whole, not copied.
     using Phones = std::shared_ptr<std::vector<centraldb::Phone>>;
-    QFuture<Phones> reading = onWorker([connection] {
+    QFuture<Phones> reading = onThreadOfItsOwn(m_readsUnderWay, [connection, limit = m_timings.readLimit] {
         const centraldb::Connection open = centraldb::connect(connection);
+        centraldb::limitStatements(open.get(), connection, limit);
         auto phones = std::make_shared<std::vector<centraldb::Phone>>(centraldb::listPhones(open.get(), connection));
         for (centraldb::Phone &phone : *phones)
             phone.searchKey = CentralPhoneListModel::searchKey(phone);
@@ -289,8 +405,10 @@ QCoro::Task<std::vector<centraldb::Phone>> CentralStore::listPhones()
 QCoro::Task<HardwareCheckList> CentralStore::phoneResults(QString phoneKey)
 {
     const QString connection = m_settings ? m_settings->connection : QString();
-    QFuture<HardwareCheckList> reading = onWorker([connection, phoneKey] {
+    QFuture<HardwareCheckList> reading = onThreadOfItsOwn(m_readsUnderWay, [connection, phoneKey,
+                                                                           limit = m_timings.readLimit] {
         const centraldb::Connection open = centraldb::connect(connection);
+        centraldb::limitStatements(open.get(), connection, limit);
         return centraldb::phoneResults(open.get(), connection, phoneKey);
     });
     co_return co_await reading;

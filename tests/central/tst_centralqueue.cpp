@@ -141,6 +141,51 @@ private slots:
         QVERIFY(testing::consoleLines()[0].startsWith(QStringLiteral("Central queue unreadable, kept as q.db.unreadable-")));
     }
 
+    // A run the store refused moves to the table "refused" with the reason, whole, and the
+    // runs around it keep their order; sent again, the refused runs go to the end of the
+    // queue in the order they were refused. Nothing is lost on the way, across a reopen too.
+    void refusedRunsKeptApart()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("q.db"));
+        {
+            CentralQueue queue(path);
+            for (const QString &id : {QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3"), QStringLiteral("r4")})
+                queue.append(run(id));
+            QVERIFY(queue.setApart(QStringLiteral("r3"), QStringLiteral("index row size 3216 exceeds maximum 2704")));
+            QVERIFY(queue.setApart(QStringLiteral("r1"), QStringLiteral("value too long")));
+            QVERIFY(!queue.setApart(QStringLiteral("r9"), QStringLiteral("not queued")));
+            QCOMPARE(queue.count(), 2);
+            QCOMPARE(queue.refusedCount(), 2);
+            QCOMPARE(ids(queue.head(10)), (QStringList {QStringLiteral("r2"), QStringLiteral("r4")}));
+        }
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_stmt *select = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db, "SELECT run_id, reason, serial FROM refused ORDER BY seq", -1, &select, nullptr),
+                 SQLITE_OK);
+        QStringList rows;
+        while (sqlite3_step(select) == SQLITE_ROW)
+            rows << QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(select, 0)), sqlite3_column_bytes(select, 0))
+                    + u'|' + QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(select, 1)), sqlite3_column_bytes(select, 1))
+                    + u'|' + QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(select, 2)), sqlite3_column_bytes(select, 2));
+        sqlite3_finalize(select);
+        sqlite3_close(db);
+        QCOMPARE(rows, (QStringList {QStringLiteral("r3|index row size 3216 exceeds maximum 2704|R58Nr3"),
+                                     QStringLiteral("r1|value too long|R58Nr1")}));
+
+        CentralQueue again(path);
+        QCOMPARE(again.refusedCount(), 2);
+        QCOMPARE(again.requeueRefused(), 2);
+        QCOMPARE(again.refusedCount(), 0);
+        const std::vector<CentralRun> runs = again.head(10);
+        QCOMPARE(ids(runs), (QStringList {QStringLiteral("r2"), QStringLiteral("r4"), QStringLiteral("r3"),
+                                          QStringLiteral("r1")}));
+        QCOMPARE(runs[2].results, run(QStringLiteral("r3")).results);
+        QCOMPARE(runs[2].completedAt, run(QStringLiteral("r3")).completedAt);
+        QCOMPARE(again.requeueRefused(), 0);
+    }
+
     // A folder that cannot be made gives no queue, and says which file.
     void noQueueWhereNoFolderCanBe()
     {

@@ -4,6 +4,7 @@
 #include "CentralSettings.h"
 
 #include <QSysInfo>
+#include <libpq-fe.h>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,6 +58,72 @@ private slots:
                  QStringLiteral("nothing here"));
     }
 
+    // A string libpq cannot read: its reason quotes the string, or a part of it, or all of a
+    // URI; the line says the string is unreadable and shows no quoted part of it.
+    void unreadableConnection_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("URI, bad percent in the password")
+            << "postgresql://postgres:s3cr%t@host/db" << "s3cr%t"
+            << "connection string not readable: invalid percent-encoded token: \"***\"";
+        QTest::newRow("key=value, a blank in the password")
+            << "host=h password=my secret dbname=x" << "secret"
+            << "connection string not readable: missing \"***\" after \"***\" in connection info string";
+        QTest::newRow("URI, whole string quoted")
+            << "postgresql://run:pw%00x@db/bench" << "pw%00x"
+            << "connection string not readable: forbidden value %00 in percent-encoded value: \"***\"";
+        QTest::newRow("quotes in the password itself")
+            << "host=h password=a\"b\" c\"d e" << "c\"d"
+            << "connection string not readable: missing \"***\" in connection info string";
+        QTest::newRow("unterminated quote") << "host=h password='s3cr3t" << "s3cr3t"
+                                            << "connection string not readable: unterminated quoted string in "
+                                               "connection info string";
+    }
+    void unreadableConnection()
+    {
+        QFETCH(QString, connection);
+        QFETCH(QString, secret);
+        QFETCH(QString, line);
+        const QString problem = central::connectionProblem(connection);
+        QVERIFY2(!problem.contains(secret), qPrintable(problem));
+        QCOMPARE(problem, line);
+        // Any other text naming a part of the string goes through the same mask.
+        QVERIFY(!central::withoutSecrets(QStringLiteral("x \"%1\" y").arg(secret), connection).contains(secret));
+    }
+    void readableConnectionHasNoProblem()
+    {
+        QVERIFY(central::connectionProblem(QStringLiteral("host=h dbname=x")).isEmpty());
+        QVERIFY(central::connectionProblem(QStringLiteral("postgresql://u:p@h/db")).isEmpty());
+        QVERIFY(central::connectionProblem(QString()).isEmpty()); // libpq's defaults
+    }
+
+    void refusedForItsData_data()
+    {
+        QTest::addColumn<QString>("sqlState");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("index row too large") << "54000" << true;
+        QTest::newRow("too many columns") << "54011" << true;
+        QTest::newRow("value too long") << "22001" << true;
+        QTest::newRow("invalid text") << "22P05" << true;
+        QTest::newRow("check violation") << "23514" << true;
+        QTest::newRow("disk full") << "53100" << false;
+        QTest::newRow("out of memory") << "53200" << false;
+        QTest::newRow("permission denied") << "42501" << false;
+        QTest::newRow("undefined table") << "42P01" << false;
+        QTest::newRow("admin shutdown") << "57P01" << false;
+        QTest::newRow("serialization") << "40001" << false;
+        QTest::newRow("none") << "" << false;
+        QTest::newRow("not a code") << "5400" << false;
+    }
+    void refusedForItsData()
+    {
+        QFETCH(QString, sqlState);
+        QFETCH(bool, refused);
+        QCOMPARE(central::refusedForItsData(sqlState), refused);
+    }
+
     void connectFailure_data()
     {
         QTest::addColumn<QString>("message");
@@ -108,30 +175,62 @@ private slots:
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<qint64>("waiting");
+        QTest::addColumn<qint64>("refused");
+        QTest::addColumn<bool>("queueUsable");
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("spanish");
-        QTest::newRow("starting") << int(Status::Starting) << qint64(0) << "Central: connecting"
+        QTest::newRow("starting") << int(Status::Starting) << qint64(0) << qint64(0) << true << "Central: connecting"
                                   << "Central: conectando";
-        QTest::newRow("connected") << int(Status::Connected) << qint64(0) << "Central: connected"
+        QTest::newRow("connected") << int(Status::Connected) << qint64(0) << qint64(0) << true << "Central: connected"
                                    << "Central: conectada";
-        QTest::newRow("connected, sending") << int(Status::Connected) << qint64(3) << "Central: 3 waiting to be sent"
+        QTest::newRow("connected, sending") << int(Status::Connected) << qint64(3) << qint64(0) << true << "Central: 3 waiting to be sent"
                                             << "Central: 3 por enviar";
-        QTest::newRow("login refused") << int(Status::LoginRefused) << qint64(0) << "Central: login refused"
+        QTest::newRow("login refused") << int(Status::LoginRefused) << qint64(0) << qint64(0) << true << "Central: login refused"
                                        << "Central: acceso rechazado";
-        QTest::newRow("not reachable, kept") << int(Status::NotReachable) << qint64(12)
+        QTest::newRow("not reachable, kept") << int(Status::NotReachable) << qint64(12) << qint64(0) << true
                                              << "Central: not reachable, 12 waiting"
                                              << "Central: no disponible, 12 por enviar";
-        QTest::newRow("failing") << int(Status::Failing) << qint64(0) << "Central: refusing data"
+        QTest::newRow("failing") << int(Status::Failing) << qint64(0) << qint64(0) << true << "Central: refusing data"
                                  << "Central: rechaza los datos";
+        QTest::newRow("connected, one refused")
+            << int(Status::Connected) << qint64(0) << qint64(1) << true << "Central: connected, 1 refused"
+            << "Central: conectada, 1 rechazado";
+        QTest::newRow("sending, two refused")
+            << int(Status::Connected) << qint64(4) << qint64(2) << true << "Central: 4 waiting to be sent, 2 refused"
+            << "Central: 4 por enviar, 2 rechazados";
+        QTest::newRow("not reachable, refused")
+            << int(Status::NotReachable) << qint64(3) << qint64(1) << true << "Central: not reachable, 3 waiting, 1 refused"
+            << "Central: no disponible, 3 por enviar, 1 rechazado";
+        QTest::newRow("queue file not usable")
+            << int(Status::Starting) << qint64(5) << qint64(0) << false << "Central: queue file not usable, 5 waiting"
+            << "Central: archivo de cola no utilizable, 5 por enviar";
+        QTest::newRow("queue file not usable, nothing waiting")
+            << int(Status::Connected) << qint64(0) << qint64(0) << false << "Central: queue file not usable, 0 waiting"
+            << "Central: archivo de cola no utilizable, 0 por enviar";
     }
     void panelLine()
     {
         QFETCH(int, status);
         QFETCH(qint64, waiting);
+        QFETCH(qint64, refused);
+        QFETCH(bool, queueUsable);
         QFETCH(QString, english);
         QFETCH(QString, spanish);
-        QCOMPARE(central::statusPanelLine(Status(status), waiting, QStringLiteral("en")), english);
-        QCOMPARE(central::statusPanelLine(Status(status), waiting, QStringLiteral("es")), spanish);
+        QCOMPARE(central::statusPanelLine(Status(status), waiting, QStringLiteral("en"), refused, queueUsable), english);
+        QCOMPARE(central::statusPanelLine(Status(status), waiting, QStringLiteral("es"), refused, queueUsable), spanish);
+    }
+
+    void pageTexts()
+    {
+        QCOMPARE(central::sendRefusedAgainLabel(QStringLiteral("en")), QStringLiteral("Send refused runs again"));
+        QCOMPARE(central::sendRefusedAgainLabel(QStringLiteral("es")), QStringLiteral("Reenviar los rechazados"));
+        QCOMPARE(central::readingLabel(QStringLiteral("en")), QStringLiteral("Reading all benches…"));
+        QCOMPARE(central::readingLabel(QStringLiteral("es")), QStringLiteral("Leyendo todos los bancos…"));
+        QCOMPARE(central::readProblemLine(Status::Failing, QStringLiteral("canceling statement due to statement timeout"),
+                                          QStringLiteral("en")),
+                 QStringLiteral("Central: refusing data — canceling statement due to statement timeout"));
+        QCOMPARE(central::readProblemLine(Status::NotReachable, QString(), QStringLiteral("es")),
+                 QStringLiteral("Central: no disponible"));
     }
 
     void consoleLine()
@@ -191,6 +290,14 @@ private slots:
         QTest::newRow("a URI with commas in its options")
             << "[central]\nconnection=\"postgresql://db/bench?options=-c%20a=1,b\"\nbench=B\n" << true
             << "postgresql://db/bench?options=-c%20a=1,b" << "B";
+        QTest::newRow("backslashes as written")
+            << "[central]\r\nconnection=host=db sslrootcert=C:\\\\certs\\\\root.crt\r\nbench=Line\\2\r\n" << true
+            << "host=db sslrootcert=C:\\\\certs\\\\root.crt" << "Line\\2";
+        QTest::newRow("quoted, backslashes and a semicolon kept")
+            << "; the bench's settings\n[Central]\nConnection = \"host=db password=a;b sslkey=C:\\\\k\\\\bench.key\"\n"
+            << true << "host=db password=a;b sslkey=C:\\\\k\\\\bench.key" << host;
+        QTest::newRow("another section's key is not ours")
+            << "[other]\nconnection=host=x\n[central]\nbench=A\n" << false << "" << "";
     }
     void settings()
     {
@@ -207,6 +314,48 @@ private slots:
             QCOMPARE(settings->connection, connection);
             QCOMPARE(settings->bench, bench);
         }
+    }
+
+    // A Windows path as docs/central.md writes it reaches libpq's parsed options whole:
+    // doubled backslashes in key=value (libpq's escape), as they are in a URI.
+    void windowsPathReachesLibpq_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("key=value, doubled backslashes")
+            << "[central]\nconnection=host=db sslmode=verify-full sslrootcert=C:\\\\certs\\\\root.crt "
+               "sslcert=C:\\\\certs\\\\bench.crt\n"
+            << "sslrootcert" << "C:\\certs\\root.crt";
+        QTest::newRow("key=value quoted, doubled backslashes")
+            << "[central]\nconnection=\"host=db sslrootcert='C:\\\\Users\\\\Bench Line\\\\root.crt'\"\n" << "sslrootcert"
+            << "C:\\Users\\Bench Line\\root.crt";
+        QTest::newRow("key=value, forward slashes")
+            << "[central]\nconnection=host=db passfile=C:/Users/bench/pgpass.conf\n" << "passfile"
+            << "C:/Users/bench/pgpass.conf";
+        QTest::newRow("URI, backslashes as they are")
+            << "[central]\nconnection=postgresql://db/bench?sslkey=C:\\Users\\Bench%20Line\\bench.key\n" << "sslkey"
+            << "C:\\Users\\Bench Line\\bench.key";
+    }
+    void windowsPathReachesLibpq()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QString, keyword);
+        QFETCH(QString, value);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("dellivorn-bench.ini"));
+        QVERIFY(testing::writeFile(path, ini.toUtf8()));
+        const std::optional<CentralSettings> settings = CentralSettings::read(path);
+        QVERIFY(settings);
+        char *error = nullptr;
+        PQconninfoOption *options = PQconninfoParse(settings->connection.toUtf8().constData(), &error);
+        QVERIFY2(options, error);
+        QString parsed;
+        for (const PQconninfoOption *option = options; option->keyword; ++option)
+            if (keyword == QLatin1String(option->keyword) && option->val)
+                parsed = QString::fromUtf8(option->val);
+        PQconninfoFree(options);
+        QCOMPARE(parsed, value);
     }
 };
 

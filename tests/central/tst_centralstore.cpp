@@ -1,15 +1,20 @@
 // SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
 // SPDX-License-Identifier: Apache-2.0
+#include "CentralListState.h"
 #include "CentralQueue.h"
 #include "CentralStore.h"
+#include "LogFile.h"
 #include "PendingRecords.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
-#include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -34,6 +39,9 @@ constexpr int kPatience = 60000;
 const QString kRunRole = QStringLiteral("bench_run");
 const QString kRightPassword = QStringLiteral("right-pass-8731");
 const QString kWrongPassword = QStringLiteral("wrong-pass-5512");
+// A role allowed to connect and nothing more (PUBLIC's own rights).
+const QString kIntruder = QStringLiteral("intruder");
+const QString kIntruderPassword = QStringLiteral("intruder-pass-2291");
 
 CentralRun makeRun(const QString &id, const QString &bench, const QString &imei, const QString &serial, int minute,
                    const QByteArray &results)
@@ -117,18 +125,51 @@ private:
     QTemporaryDir m_work;
     QString m_passFile;
 
-    // A bench's folder with its settings; the store started on it.
-    std::unique_ptr<CentralStore> startStore(const QString &folder, const QString &connection, const QString &bench)
+    // A bench's folder with its settings, written as a person writes them; the store started
+    // on it.
+    std::unique_ptr<CentralStore> startStore(const QString &folder, const QString &connection, const QString &bench,
+                                             SenderTimings timings = kQuick)
     {
         QDir().mkpath(folder);
         const QString ini = folder + QStringLiteral("/dellivorn-bench.ini");
-        QSettings settings(ini, QSettings::IniFormat);
-        settings.setValue(QStringLiteral("central/connection"), connection);
-        settings.setValue(QStringLiteral("central/bench"), bench);
-        settings.sync();
+        const QString text = QStringLiteral("[central]\nconnection=%1\nbench=%2\n").arg(connection, bench);
+        if (!testing::writeFile(ini, text.toUtf8()))
+            return nullptr;
         auto store = std::make_unique<CentralStore>(nullptr);
-        store->start(ini, folder + QStringLiteral("/databases/central_queue.db"), kQuick);
+        store->start(ini, folder + QStringLiteral("/databases/central_queue.db"), timings);
         return store;
+    }
+
+    QString runRoleConnection(const QString &database) const
+    {
+        return QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3 sslmode=disable")
+            .arg(m_server->port())
+            .arg(database, kRunRole);
+    }
+
+    // Runs sql in database as the intruder; the SQLSTATE of its failure, empty when it worked.
+    QString asIntruder(const QString &database, const QString &sql)
+    {
+        const QString connection = QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3 password=%4 sslmode=disable")
+                                       .arg(m_server->port())
+                                       .arg(database, kIntruder, kIntruderPassword);
+        std::unique_ptr<PGconn, void (*)(PGconn *)> db(PQconnectdb(connection.toUtf8().constData()), PQfinish);
+        if (PQstatus(db.get()) != CONNECTION_OK)
+            return QStringLiteral("no connection: ") + QString::fromUtf8(PQerrorMessage(db.get()));
+        std::unique_ptr<PGresult, void (*)(PGresult *)> result(PQexec(db.get(), sql.toUtf8().constData()), PQclear);
+        const ExecStatusType status = PQresultStatus(result.get());
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+            return {};
+        return QString::fromLatin1(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE));
+    }
+
+    void runPsql(const QString &database, const QString &file)
+    {
+        QProcess psql;
+        psql.setProcessChannelMode(QProcess::MergedChannels);
+        psql.start(QStringLiteral("psql"), {QStringLiteral("-q"), m_server->connection(database), QStringLiteral("-f"), file});
+        QVERIFY(psql.waitForFinished(60000));
+        QVERIFY2(psql.exitCode() == 0, psql.readAll().constData());
     }
 
     void createDatabase(const QString &name) { m_server->exec(QStringLiteral("CREATE DATABASE ") + name); }
@@ -167,6 +208,7 @@ private slots:
     {
         m_server = std::make_unique<testing::PgServer>();
         m_server->exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(kRunRole, kRightPassword));
+        m_server->exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(kIntruder, kIntruderPassword));
         m_passFile = m_work.filePath(QStringLiteral("pgpass"));
         qputenv("PGPASSFILE", m_passFile.toUtf8());
         writePassFile(kRightPassword);
@@ -414,8 +456,8 @@ private slots:
         auto store = startStore(m_work.filePath(database), connection, QStringLiteral("Line 3"));
         testing::wait(store->queueRun(makeRun("n1", "Line 3", "", "S2", 30, "[]")));
         testing::wait(store->queueRun(makeRun("n2", "Line 3", "333", "S3", 31, "[]")));
-        QTRY_COMPARE_WITH_TIMEOUT(store->waiting(), 0, kPatience);
-        QCOMPARE(rows(database), 5);
+        // (waiting() is the sender's last count, which may not have seen them yet)
+        QTRY_COMPARE_WITH_TIMEOUT(rows(database), 5, kPatience);
         QCOMPARE(m_server->exec(QStringLiteral("SELECT version FROM bench_schema"), database),
                  QStringList {QStringLiteral("2")});
         const std::vector<centraldb::Phone> phones = testing::wait(store->listPhones());
@@ -425,6 +467,299 @@ private slots:
         QCOMPARE(seen, (QStringList {QStringLiteral("111@Line 2"), QStringLiteral("S2@Line 3"),
                                      QStringLiteral("333@Line 3")}));
         QCOMPARE(linesStartingWith(QStringLiteral("Central store failing: ")), 0);
+    }
+
+    // A connection string libpq cannot read: the lines say so and never show the password,
+    // neither on the console nor in the log file nor in the window's lines (the side panel,
+    // the All benches page), the URI and the key=value form alike.
+    void unreadableConnectionShowsNoSecret_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("URI") << QStringLiteral("postgresql://postgres:s3cr%t@127.0.0.1:%1/db").arg(m_server->port())
+                             << "s3cr%t" << "invalid percent-encoded token: \"***\"";
+        QTest::newRow("key=value") << QStringLiteral("host=127.0.0.1 port=%1 password=my secret dbname=db").arg(m_server->port())
+                                   << "secret" << "missing \"***\" after \"***\" in connection info string";
+    }
+    void unreadableConnectionShowsNoSecret()
+    {
+        QFETCH(QString, connection);
+        QFETCH(QString, password);
+        QFETCH(QString, reason);
+        QTemporaryDir logFolder;
+        const QString logPath = logFolder.filePath(QStringLiteral("dellivorn-bench.log"));
+        QStringList windowLines;
+        {
+            console::LogFile log(logPath);
+            auto store = startStore(m_work.filePath(QStringLiteral("unreadable-") + QString::fromLatin1(QTest::currentDataTag())),
+                                    connection, QStringLiteral("Line 8"));
+            testing::wait(store->queueRun(makeRun("u1", "Line 8", "71", "U1", 15, "[]")));
+            QTRY_COMPARE_WITH_TIMEOUT(store->status(), int(central::Status::NotReachable), kPatience);
+            QCOMPARE(linesStartingWith(QStringLiteral("Central store not reachable: ")), 1);
+            QVERIFY(testing::consoleLines().contains(
+                QStringLiteral("Central store not reachable: connection string not readable: ") + reason));
+            QVERIFY(testing::consoleLines().contains(QStringLiteral("Central store: bench Line 8, (unreadable connection string)")));
+
+            CentralListState list(nullptr, store.get());
+            testing::wait(list.readPhones(QString()));
+            QCOMPARE(list.problem(), int(central::Status::NotReachable));
+            QCOMPARE(list.problemDetail(), QStringLiteral("connection string not readable: ") + reason);
+            QVERIFY(testing::consoleLines().contains(QStringLiteral("All benches not read: connection string not readable: ")
+                                                     + reason));
+            for (const QString &language : {QStringLiteral("en"), QStringLiteral("es")}) {
+                windowLines << store->panelLine(store->status(), store->waitingCount(), language, store->refusedCount(),
+                                                store->queueUsable())
+                            << store->readProblemLine(list.problem(), list.problemDetail(), language);
+            }
+            store->finishAtExit();
+            QVERIFY(log.flush(std::chrono::seconds(30)));
+        }
+        QFile logFile(logPath);
+        QVERIFY(logFile.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(logFile.readAll());
+        QVERIFY2(logged.contains(QStringLiteral("connection string not readable: ") + reason), qPrintable(logged));
+        QVERIFY2(!logged.contains(password), qPrintable(logged));
+        for (const QString &line : testing::consoleLines() + windowLines)
+            QVERIFY2(!line.contains(password), qPrintable(line));
+    }
+
+    // The trigger's function runs with its owner's rights: no role but the owner may run it,
+    // so a role allowed only to connect cannot attach it to a table of its own and write
+    // bench_phones. A store made now has it so (by a bench, by schema.sql); one made before
+    // gets it from the first bench whose role owns the function, or from the DBA's own file;
+    // the schema's version stays. The trigger still keeps bench_phones for the run-time role.
+    void triggerFunctionNotForPublic_data()
+    {
+        QTest::addColumn<QString>("made");
+        QTest::newRow("made by the bench") << "bench";
+        QTest::newRow("made by schema.sql") << "schema";
+        QTest::newRow("made before, mended by its owner's bench") << "before-bench";
+        QTest::newRow("made before, mended by the DBA's file") << "before-dba";
+    }
+    void triggerFunctionNotForPublic()
+    {
+        QFETCH(QString, made);
+        const QString database = QStringLiteral("execute_") + QString(made).replace(u'-', u'_');
+        createDatabase(database);
+        const QString folder = m_work.filePath(database);
+        const QString canRun = QStringLiteral(
+            "SELECT has_function_privilege('%1', 'bench_phones_keep()', 'EXECUTE')").arg(kIntruder);
+        std::unique_ptr<CentralStore> owner;
+        if (made == QLatin1String("bench")) {
+            owner = startStore(folder + QStringLiteral("/owner"), m_server->connection(database), QStringLiteral("Line 12"));
+            testing::wait(owner->queueRun(makeRun("x0", "Line 12", "80", "X0", 16, "[]")));
+            QTRY_COMPARE_WITH_TIMEOUT(rows(database), 1, kPatience);
+            m_server->exec(QStringLiteral("GRANT SELECT, INSERT ON bench_runs TO %1; GRANT SELECT ON bench_schema, "
+                                          "bench_phones TO %1; GRANT CONNECT ON DATABASE %2 TO %1")
+                               .arg(kRunRole, database),
+                           database);
+        } else {
+            applySchemaFile(database);
+        }
+        if (made.startsWith(QLatin1String("before"))) {
+            // As phones.sql made it before: PostgreSQL's default EXECUTE for PUBLIC.
+            m_server->exec(QStringLiteral("GRANT EXECUTE ON FUNCTION bench_phones_keep() TO PUBLIC"), database);
+            QCOMPARE(m_server->exec(canRun, database), QStringList {QStringLiteral("t")});
+            QCOMPARE(asIntruder(database, QStringLiteral("CREATE TEMP TABLE probe (run_id text, bench text, manufacturer text, "
+                                                         "model text, imei text, serial text, completed_at timestamptz); "
+                                                         "CREATE TRIGGER probe AFTER INSERT ON probe FOR EACH ROW "
+                                                         "EXECUTE FUNCTION public.bench_phones_keep()")),
+                     QString());
+        }
+        if (made == QLatin1String("before-bench")) {
+            owner = startStore(folder + QStringLiteral("/owner"), m_server->connection(database), QStringLiteral("Line 12"));
+            testing::wait(owner->queueRun(makeRun("x0", "Line 12", "80", "X0", 16, "[]")));
+            QTRY_COMPARE_WITH_TIMEOUT(rows(database), 1, kPatience);
+        } else if (made == QLatin1String("before-dba")) {
+            runPsql(database, testpaths::source(QStringLiteral("packaging/central/revoke-execute.sql")));
+            runPsql(database, testpaths::source(QStringLiteral("packaging/central/revoke-execute.sql"))); // again: nothing changes
+        }
+        QCOMPARE(m_server->exec(canRun, database), QStringList {QStringLiteral("f")});
+        QCOMPARE(asIntruder(database, QStringLiteral("CREATE TEMP TABLE fake (run_id text, bench text, manufacturer text, "
+                                                     "model text, imei text, serial text, completed_at timestamptz); "
+                                                     "CREATE TRIGGER fake AFTER INSERT ON fake FOR EACH ROW "
+                                                     "EXECUTE FUNCTION public.bench_phones_keep()")),
+                 QStringLiteral("42501"));
+        QCOMPARE(asIntruder(database, QStringLiteral("SELECT public.bench_phones_keep()")), QStringLiteral("42501"));
+
+        auto store = startStore(folder + QStringLiteral("/run"), runRoleConnection(database), QStringLiteral("Line 13"));
+        testing::wait(store->queueRun(makeRun("x1", "Line 13", "81", "X1", 17, "[]")));
+        QTRY_COMPARE_WITH_TIMEOUT(rows(database, QStringLiteral("run_id = 'x1'")), 1, kPatience);
+        QCOMPARE(m_server->exec(QStringLiteral("SELECT run_id FROM bench_phones WHERE phone_key = '81'"), database),
+                 QStringList {QStringLiteral("x1")});
+        QCOMPARE(m_server->exec(QStringLiteral("SELECT version FROM bench_schema"), database),
+                 QStringList {QStringLiteral("2")});
+        QCOMPARE(linesStartingWith(QStringLiteral("Central store failing: ")), 0);
+    }
+
+    // The queue file cannot be opened at start (a folder in its place): the completion waits in
+    // memory, the side panel says why with the count, the file is tried again after the
+    // back-off, said once; once the folder is gone the run goes into the file and lands.
+    void queueFileOpenedLater()
+    {
+        createDatabase(QStringLiteral("heal"));
+        const QString folder = m_work.filePath(QStringLiteral("heal"));
+        const QString queuePath = folder + QStringLiteral("/databases/central_queue.db");
+        QVERIFY(QDir().mkpath(queuePath));
+        auto store = startStore(folder, m_server->connection(QStringLiteral("heal")), QStringLiteral("Line 14"));
+        QTRY_VERIFY_WITH_TIMEOUT(!store->queueUsable(), kPatience);
+        testing::wait(store->queueRun(makeRun("h1", "Line 14", "91", "H1", 18, "[]")));
+        QCOMPARE(store->waiting(), 1);
+        QCOMPARE(store->panelLine(store->status(), store->waitingCount(), QStringLiteral("en"), store->refusedCount(),
+                                  store->queueUsable()),
+                 QStringLiteral("Central: queue file not usable, 1 waiting"));
+        QTest::qWait(1000); // several tries meanwhile: one line
+        QCOMPARE(linesStartingWith(QStringLiteral("Central queue not usable: ")), 1);
+        QVERIFY(QDir(queuePath).removeRecursively());
+        QTRY_COMPARE_WITH_TIMEOUT(rows(QStringLiteral("heal"), QStringLiteral("run_id = 'h1'")), 1, kPatience);
+        QTRY_COMPARE_WITH_TIMEOUT(store->waiting(), 0, kPatience);
+        QVERIFY(store->queueUsable());
+        QVERIFY(testing::consoleLines().contains(QStringLiteral("Central queue usable again: ") + queuePath));
+
+        // A bench that stops while its queue file is still away names the run it kept.
+        const QString away = m_work.filePath(QStringLiteral("heal-away"));
+        QVERIFY(QDir().mkpath(away + QStringLiteral("/databases/central_queue.db")));
+        auto stopping = startStore(away, m_server->connection(QStringLiteral("heal")), QStringLiteral("Line 15"));
+        QTRY_VERIFY_WITH_TIMEOUT(!stopping->queueUsable(), kPatience);
+        testing::wait(stopping->queueRun(makeRun("h2", "Line 15", "92", "H2", 19, "[]")));
+        stopping->finishAtExit();
+        QCOMPARE(linesStartingWith(QStringLiteral("Central run not queued at exit: {\"run_id\":\"h2\"")), 1);
+    }
+
+    // At exit, a run whose append reached the file before the bench heard so is in the file:
+    // it is not named as lost, and the next start sends it.
+    void exitNamesOnlyRunsNotInTheFile()
+    {
+        createDatabase(QStringLiteral("atexit"));
+        const QString folder = m_work.filePath(QStringLiteral("atexit"));
+        auto store = startStore(folder, m_server->connection(QStringLiteral("atexit")), QStringLiteral("Line 16"));
+        testing::wait(store->queueRun(makeRun("e0", "Line 16", "93", "E0", 20, "[]")));
+        QTRY_COMPARE_WITH_TIMEOUT(rows(QStringLiteral("atexit")), 1, kPatience);
+        // Started, not awaited: its append is on the queue's worker when the bench stops.
+        QCoro::Task<> queueing = store->queueRun(makeRun("e1", "Line 16", "94", "E1", 21, "[]"));
+        store->finishAtExit();
+        testing::wait(std::move(queueing));
+        QCOMPARE(linesStartingWith(QStringLiteral("Central run not queued at exit: ")), 0);
+        QCOMPARE(CentralQueue(folder + QStringLiteral("/databases/central_queue.db")).count()
+                     + rows(QStringLiteral("atexit"), QStringLiteral("run_id = 'e1'")),
+                 1);
+        store = startStore(folder, m_server->connection(QStringLiteral("atexit")), QStringLiteral("Line 16"));
+        QTRY_COMPARE_WITH_TIMEOUT(rows(QStringLiteral("atexit"), QStringLiteral("run_id = 'e1'")), 1, kPatience);
+    }
+
+    // A run the server refuses for its own data (a serial of 3.2 kB, too large for the phone
+    // index) is set apart with the server's reason and the runs behind it land; a failure of
+    // the store's (the role's INSERT taken away) keeps the queue in order and sets nothing
+    // apart. Sent again before the DBA mended the cause, the run is refused again; after, it
+    // lands. Nothing is deleted on the way.
+    void refusedRunSetApart()
+    {
+        const QString database = QStringLiteral("refusal");
+        createDatabase(database);
+        applySchemaFile(database);
+        auto store = startStore(m_work.filePath(database), runRoleConnection(database), QStringLiteral("Line 17"));
+        QRandomGenerator letters(40);
+        QString serial;
+        for (int i = 0; i < 3200; ++i)
+            serial += QChar(u'a' + letters.bounded(26));
+        testing::wait(store->queueRun(makeRun("big", "Line 17", "", serial, 22, "[]")));
+        testing::wait(store->queueRun(makeRun("after", "Line 17", "95", "A1", 23, "[]")));
+        QTRY_COMPARE_WITH_TIMEOUT(rows(database, QStringLiteral("run_id = 'after'")), 1, kPatience);
+        QTRY_COMPARE_WITH_TIMEOUT(store->refused(), 1, kPatience);
+        QTRY_COMPARE_WITH_TIMEOUT(store->waiting(), 0, kPatience);
+        QCOMPARE(linesStartingWith(QStringLiteral("Central run refused, kept apart: big: ")), 1);
+        const QStringList lines = testing::consoleLines();
+        const auto refusal = std::find_if(lines.begin(), lines.end(), [](const QString &line) {
+            return line.startsWith(QLatin1String("Central run refused, kept apart: big: "));
+        });
+        QVERIFY2(refusal->contains(QLatin1String("index row size")), qPrintable(*refusal));
+        QCOMPARE(store->panelLine(store->status(), store->waitingCount(), QStringLiteral("en"), store->refusedCount(),
+                                  store->queueUsable()),
+                 QStringLiteral("Central: connected, 1 refused"));
+        QCOMPARE(linesStartingWith(QStringLiteral("Central store failing: ")), 0);
+
+        m_server->exec(QStringLiteral("REVOKE INSERT ON bench_runs FROM %1").arg(kRunRole), database);
+        testing::wait(store->queueRun(makeRun("held", "Line 17", "96", "H3", 24, "[]")));
+        testing::wait(store->queueRun(makeRun("held2", "Line 17", "97", "H4", 25, "[]")));
+        QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith(QStringLiteral("Central store failing: ")), 1, kPatience);
+        QTest::qWait(1000); // several tries meanwhile
+        QCOMPARE(store->refused(), 1);
+        QCOMPARE(store->waiting(), 2);
+        m_server->exec(QStringLiteral("GRANT INSERT ON bench_runs TO %1").arg(kRunRole), database);
+        QTRY_COMPARE_WITH_TIMEOUT(rows(database, QStringLiteral("run_id IN ('held', 'held2')")), 2, kPatience);
+
+        // Sent again, the cause not mended: refused again, still kept.
+        store->sendRefusedAgain();
+        QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith(QStringLiteral("Central run refused, kept apart: big: ")), 2, kPatience);
+        QVERIFY(testing::consoleLines().contains(QStringLiteral("Central refused runs queued again: 1")));
+        QTRY_COMPARE_WITH_TIMEOUT(store->refused(), 1, kPatience);
+
+        // A rule of the DBA's (a check on the model) refuses a run; once it is lifted, the
+        // refused runs sent again land.
+        m_server->exec(QStringLiteral("ALTER TABLE bench_runs ADD CONSTRAINT no_test_model CHECK (model <> 'Test') NOT VALID"),
+                       database);
+        CentralRun checked = makeRun("checked", "Line 17", "98", "C3", 26, "[]");
+        checked.model = QStringLiteral("Test");
+        testing::wait(store->queueRun(checked));
+        QTRY_COMPARE_WITH_TIMEOUT(store->refused(), 2, kPatience);
+        QCOMPARE(linesStartingWith(QStringLiteral("Central run refused, kept apart: checked: ")), 1);
+        m_server->exec(QStringLiteral("ALTER TABLE bench_runs DROP CONSTRAINT no_test_model"), database);
+        store->sendRefusedAgain();
+        QTRY_COMPARE_WITH_TIMEOUT(rows(database, QStringLiteral("run_id = 'checked'")), 1, kPatience);
+        QTRY_COMPARE_WITH_TIMEOUT(store->refused(), 1, kPatience);
+        QCOMPARE(rows(database), 4);
+        QCOMPARE(CentralQueue(m_work.filePath(database) + QStringLiteral("/databases/central_queue.db")).refusedCount(), 1);
+    }
+
+    // All benches read on threads of their own, each statement limited: a read that takes too
+    // long ends with the server's reason on the page (loading meanwhile); at exit a read
+    // still waiting on the network is left behind, not waited for; the server stopped under
+    // it ends it with the reason.
+    void allBenchesReadBounded()
+    {
+        const QString database = QStringLiteral("slow");
+        createDatabase(database);
+        auto store = startStore(m_work.filePath(database), m_server->connection(database), QStringLiteral("Line 18"),
+                                SenderTimings {50ms, 200ms, 3000ms});
+        testing::wait(store->queueRun(makeRun("s1", "Line 18", "99", "S9", 27, "[]")));
+        QTRY_COMPARE_WITH_TIMEOUT(rows(database), 1, kPatience);
+        m_server->exec(QStringLiteral("ALTER TABLE bench_phones RENAME TO bench_phones_kept; CREATE VIEW bench_phones AS "
+                                      "SELECT k.* FROM bench_phones_kept k, pg_sleep(600) AS s"),
+                       database);
+
+        CentralListState list(nullptr, store.get());
+        list.refresh(QString());
+        QVERIFY(list.loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!list.loading(), kPatience);
+        QCOMPARE(list.problem(), int(central::Status::Failing));
+        QCOMPARE(list.problemDetail(), QStringLiteral("ERROR: canceling statement due to statement timeout"));
+        QVERIFY(testing::consoleLines().contains(
+            QStringLiteral("All benches not read: ERROR: canceling statement due to statement timeout")));
+
+        auto patient = startStore(m_work.filePath(QStringLiteral("slow-exit")), m_server->connection(database),
+                                  QStringLiteral("Line 19"), SenderTimings {50ms, 200ms, 600s});
+        CentralListState waiting(nullptr, patient.get());
+        waiting.refresh(QString());
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND state = "
+                                                                "'active' AND query LIKE '%FROM bench_phones%'")),
+                                  QStringList {QStringLiteral("1")}, kPatience);
+        QElapsedTimer stopping;
+        stopping.start();
+        patient->finishAtExit();
+        // Its own limit is 2 s; nothing near the read's 600 s.
+        QVERIFY2(stopping.elapsed() < 20000, qPrintable(QString::number(stopping.elapsed())));
+        QVERIFY(testing::consoleLines().contains(
+            QStringLiteral("Central store: a read still under way at exit is left to end with the bench")));
+        // Not on the shared pool, which the application waits for as it ends.
+        QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+        QVERIFY(waiting.loading());
+
+        m_server->stop();
+        const auto restart = qScopeGuard([this] { m_server->start(); });
+        QTRY_VERIFY_WITH_TIMEOUT(!waiting.loading(), kPatience);
+        QCOMPARE(waiting.problem(), int(central::Status::NotReachable));
+        QVERIFY2(waiting.problemDetail().startsWith(QLatin1String("connection lost: ")), qPrintable(waiting.problemDetail()));
     }
 
     void cleanupTestCase()
