@@ -5,7 +5,7 @@
 #include "AdbClient.h"
 #include "DeviceProperties.h"
 #include "LaunchApp.h"
-#include "TrackingBackoff.h"
+#include "RestartBackoff.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -38,7 +38,7 @@ public:
         // Shows the probed phone's card (where the tracker lists it) and returns it.
         std::function<DeviceCardState *(const DeviceProperties &)> show;
         // Pauses before a follower that ended is started again.
-        TrackingBackoff renewals{500, 10000};
+        RestartBackoff renewals{500, 10000};
     };
 
     PhoneSession(QString serial, QString state, Services services, QObject *parent = nullptr);

@@ -90,8 +90,8 @@ public:
     {
         BenchTimings timings;
         timings.run = limits;
-        timings.restarts = TrackingBackoff(50, 400);
-        timings.followerRenewals = TrackingBackoff(50, 400);
+        timings.restarts = RestartBackoff(50, 400);
+        timings.followerRenewals = RestartBackoff(50, 400);
         return timings;
     }
 
@@ -748,7 +748,7 @@ private slots:
     {
         adbtest::NoAdbOnPath noAdb;
         BenchTimings timings;
-        timings.restarts = TrackingBackoff(20, 80);
+        timings.restarts = RestartBackoff(20, 80);
         HomePageState state(timings);
         QSignalSpy stopped(&state, &HomePageState::trackingStopped);
         state.start();
