@@ -560,7 +560,8 @@ private slots:
         for (const QString &line : renewals)
             QVERIFY2(QRegularExpression("^Log follower ended for device ID: SER1, following it again in \\d+ ms$")
                              .match(line).hasMatch(), qPrintable(line));
-        QCOMPARE(linesStartingWith("debug:logcat "), QStringList{"debug:logcat SER1"}); // one line per renewal
+        // The card's start writes the only "debug:logcat" line: a renewal writes none of its own.
+        QCOMPARE(linesStartingWith("debug:logcat "), QStringList{"debug:logcat SER1"});
         // Every renewal read the log again from the run's start.
         QCOMPARE(bench.invocationsOf("-s SER1 logcat -T 12-17 10:05:00.000"), int(renewals.size()) + 1);
         QFile written("logcat_results_SER1.json");
