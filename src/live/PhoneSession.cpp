@@ -21,7 +21,7 @@ const QString kReadyState = QStringLiteral("device");
 // server restarted): its card must count only the run launched now. The phone's clock, read
 // just before the launch, is where its follower starts reading, so results logged between the
 // launch and the follower's start still count. A phone that does not answer gets no start and
-// is followed from the start of its log, as before.
+// is followed from the start of its log, as before. Throws when adb cannot be started.
 QCoro::Task<QString> readRunStart(std::shared_ptr<AdbClient> client, QString serial)
 {
     if (client->health().isSuspect(serial))
@@ -95,7 +95,22 @@ QCoro::Task<> PhoneSession::refreshFigures()
 QCoro::Task<> PhoneSession::launch()
 {
     QPointer<PhoneSession> self(this);
-    const QString since = co_await readRunStart(m_services.adb, m_serial);
+    const QString serial = m_serial;
+    QString since;
+    try {
+        since = co_await readRunStart(m_services.adb, serial);
+    } catch (const std::exception &error) {
+        // Nothing was launched: the card says why until the next report tries again.
+        const QString text = QString::fromUtf8(error.what());
+        console::phoneLine(serial, text);
+        if (!self)
+            co_return;
+        m_launched = false;
+        m_launchUnstarted = true;
+        if (DeviceCardState *shown = card())
+            shown->setLaunchProblem(card::Need::StartFailed, launchapp::oneLineReason(text));
+        co_return;
+    }
     if (!self || adb::childprocesses::stopping())
         co_return;
     // The run's own follower; the one of an earlier launch goes, with its adb process.
@@ -106,6 +121,15 @@ QCoro::Task<> PhoneSession::launch()
         shown->start();
     console::phoneLine(m_serial, QStringLiteral("Launching ") + m_serial);
     startDetached(launchAndReport());
+}
+
+void PhoneSession::launchAgainIfAdbFailed()
+{
+    if (!m_launchUnstarted || m_launched || !ready() || adb::childprocesses::stopping())
+        return;
+    m_launchUnstarted = false;
+    m_launched = true;
+    startDetached(launch());
 }
 
 // Runs one launch to its end and reports how it went, on the console and, when it failed, on

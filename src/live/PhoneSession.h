@@ -63,6 +63,10 @@ public:
     // Reads the battery figure again for the card.
     QCoro::Task<> refreshFigures();
 
+    // A launch that could not start adb (reading the phone's clock) is tried again; the
+    // home page asks at every report of the tracker, as it probes again a phone whose probe
+    // could not start adb. Nothing happens for any other session.
+    void launchAgainIfAdbFailed();
 
 signals:
     // The probe has ended and the card shows what it found.
@@ -79,6 +83,8 @@ private:
     bool m_probed = false;
     bool m_launched = false;
     bool m_holdsSlot = false;
+    // The launch stopped before anything was launched: adb could not be started.
+    bool m_launchUnstarted = false;
     QElapsedTimer m_figuresRead;
     // The follower of the run launched last; a child of the session.
     LogFollower *m_follower = nullptr;
