@@ -24,7 +24,7 @@ Item {
     readonly property string needWords: cardState
         ? AppState.cardNeedWords(cardState.need, cardState.needDetail, AppState.languageCode) : ""
     // The completed run's checks, counted once per run: how many, and which failed.
-    readonly property var runSummary: RunOutcome.summary(cardState ? cardState.runResults : [])
+    readonly property var runSummary: ChecksOutcome.summary(cardState ? cardState.runResults : [])
 
     readonly property color passColour: "#4CAF50"
     readonly property color trackColour: "#E0E0E0"
@@ -351,7 +351,7 @@ Item {
                     objectName: "runOutcome"
                     // (The column's width, which the text's own size does not move: its own
                     // width would follow the text it decides.)
-                    readonly property var outcome: RunOutcome.line(card.runSummary, AppState.languageCode, font,
+                    readonly property var outcome: ChecksOutcome.line(card.runSummary, AppState.languageCode, font,
                                                                    content.width, maximumLineCount)
                     Layout.fillWidth: true
                     visible: card.complete && card.need === DeviceCardState.None && outcome.kind !== ""

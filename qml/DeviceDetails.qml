@@ -282,14 +282,14 @@ Page {
         }
     }
 
-    // The run's outcome at a glance, in the report's status colours: all passed, or which
+    // What the phone's checks come to at a glance, in the report's status colours: all passed, or which
     // checks failed (as many names as the line holds, then how many more).
     Component {
         id: outcomeItem
         Text {
-            objectName: "runOutcome"
+            objectName: "checksOutcome"
             readonly property var entry: parent ? parent.entry : ({}) // qmllint disable type
-            readonly property var outcome: RunOutcome.line(entry, AppState.languageCode, font, width)
+            readonly property var outcome: ChecksOutcome.line(entry, AppState.languageCode, font, width)
             // (Its text follows its width: no width of its own while its list lets it go.)
             width: parent ? parent.width : 0
             topPadding: 8

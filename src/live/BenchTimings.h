@@ -3,14 +3,14 @@
 #pragma once
 
 #include "ProcessRunner.h"
-#include "TrackingBackoff.h"
+#include "RestartBackoff.h"
 
 // The limits and pauses of the home page's adb work, handed to HomePageState when it is
 // made. The page the application builds takes these defaults; tests make shorter ones.
 struct BenchTimings {
     adb::RunLimits run;
     // Pauses before tracking starts again after it ended or failed to start.
-    TrackingBackoff restarts;
+    RestartBackoff restarts;
     // Phones probed at the same time. Each probe is a row of short adb runs that mostly wait
     // on the phone and the adb server, so a few at once serve many phones plugged together
     // sooner, while a bound keeps a crowd of them from starving the rest of the bench.
@@ -20,5 +20,5 @@ struct BenchTimings {
     int figuresAgeMs = 60000;
     // Pauses before a phone's log follower that ended while its run was under way is started
     // again: 0.5 s, doubling while it keeps ending soon after its start, up to 10 s.
-    TrackingBackoff followerRenewals{500, 10000};
+    RestartBackoff followerRenewals{500, 10000};
 };

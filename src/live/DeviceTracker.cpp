@@ -7,7 +7,7 @@
 #include "ProbeParsing.h"
 #include "ProcessRunner.h"
 
-DeviceTracker::DeviceTracker(TrackingBackoff backoff, QObject *parent) : QObject(parent), m_backoff(backoff)
+DeviceTracker::DeviceTracker(RestartBackoff backoff, QObject *parent) : QObject(parent), m_backoff(backoff)
 {
     m_restartTimer.setSingleShot(true);
     connect(&m_restartTimer, &QTimer::timeout, this, &DeviceTracker::start);

@@ -4,7 +4,7 @@
 
 #include "AdbClient.h"
 #include "TrackDevicesFrames.h"
-#include "TrackingBackoff.h"
+#include "RestartBackoff.h"
 
 #include <QList>
 #include <QObject>
@@ -22,7 +22,7 @@ class DeviceTracker : public QObject {
     Q_OBJECT
 
 public:
-    explicit DeviceTracker(TrackingBackoff backoff, QObject *parent = nullptr);
+    explicit DeviceTracker(RestartBackoff backoff, QObject *parent = nullptr);
 
     // Starts the process (again).
     void start();
@@ -46,6 +46,6 @@ private:
     TrackDevicesFrames m_frames;
     QStringDecoder m_errorDecoder{QStringDecoder::Utf8};
     bool m_runDeliveredOutput = false;
-    TrackingBackoff m_backoff;
+    RestartBackoff m_backoff;
     QTimer m_restartTimer;
 };

@@ -123,6 +123,9 @@ void HomePageState::applyReport(const QList<ListedDevice> &reported)
             queue(session, Work::Figures);
         }
     }
+    // A launch that could not start adb is tried again, as a probe is.
+    for (PhoneSession *session : std::as_const(m_sessions))
+        session->launchAgainIfAdbFailed();
     _devices->arrange(m_order);
     emit reportHandled();
     runQueued();

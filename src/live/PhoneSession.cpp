@@ -7,9 +7,9 @@
 #include "Detached.h"
 #include "DeviceCardList.h"
 #include "LogCat.h"
+#include "LogFollower.h"
 #include "ProbeParsing.h"
 
-#include <QHash>
 #include <QPointer>
 #include <exception>
 
@@ -17,18 +17,11 @@ namespace {
 
 const QString kReadyState = QStringLiteral("device");
 
-// A follower that ran this long before it ended was following well: the next one starts
-// after the shortest pause again.
-constexpr qint64 kSteadyFollowerMs = 10000;
-
-// The current session of each phone.
-QHash<QString, PhoneSession *> g_sessions;
-
 // The phone may still hold an earlier run in its log (a re-test, a loose cable, the adb
 // server restarted): its card must count only the run launched now. The phone's clock, read
 // just before the launch, is where its follower starts reading, so results logged between the
 // launch and the follower's start still count. A phone that does not answer gets no start and
-// is followed from the start of its log, as before.
+// is followed from the start of its log, as before. Throws when adb cannot be started.
 QCoro::Task<QString> readRunStart(std::shared_ptr<AdbClient> client, QString serial)
 {
     if (client->health().isSuspect(serial))
@@ -41,23 +34,12 @@ QCoro::Task<QString> readRunStart(std::shared_ptr<AdbClient> client, QString ser
 PhoneSession::PhoneSession(QString serial, QString state, Services services, QObject *parent)
     : QObject(parent), m_serial(std::move(serial)), m_state(std::move(state)), m_services(std::move(services))
 {
-    m_renewal.setSingleShot(true);
-    connect(&m_renewal, &QTimer::timeout, this, &PhoneSession::renewFollower);
-    g_sessions.insert(m_serial, this);
 }
 
 PhoneSession::~PhoneSession()
 {
-    const auto entry = g_sessions.constFind(m_serial);
-    if (entry == g_sessions.cend() || entry.value() != this)
-        return;
-    g_sessions.erase(entry);
+    delete m_follower;
     LogCat::forgetDevice(m_serial);
-}
-
-PhoneSession *PhoneSession::find(const QString &serial)
-{
-    return g_sessions.value(serial);
 }
 
 bool PhoneSession::ready() const
@@ -113,14 +95,41 @@ QCoro::Task<> PhoneSession::refreshFigures()
 QCoro::Task<> PhoneSession::launch()
 {
     QPointer<PhoneSession> self(this);
-    const QString since = co_await readRunStart(m_services.adb, m_serial);
+    const QString serial = m_serial;
+    QString since;
+    try {
+        since = co_await readRunStart(m_services.adb, serial);
+    } catch (const std::exception &error) {
+        // Nothing was launched: the card says why until the next report tries again.
+        const QString text = QString::fromUtf8(error.what());
+        console::phoneLine(serial, text);
+        if (!self)
+            co_return;
+        m_launched = false;
+        m_launchUnstarted = true;
+        if (DeviceCardState *shown = card())
+            shown->setLaunchProblem(card::Need::StartFailed, launchapp::oneLineReason(text));
+        co_return;
+    }
     if (!self || adb::childprocesses::stopping())
         co_return;
-    LogCat::setRunStart(m_serial, since);
+    // The run's own follower; the one of an earlier launch goes, with its adb process.
+    delete m_follower;
+    m_follower = new LogFollower(m_serial, since, LogFollower::Renewal::WhileRunUnderWay, m_services.renewals, this);
+    LogCat::followRun(m_follower);
     if (DeviceCardState *shown = card())
         shown->start();
     console::phoneLine(m_serial, QStringLiteral("Launching ") + m_serial);
     startDetached(launchAndReport());
+}
+
+void PhoneSession::launchAgainIfAdbFailed()
+{
+    if (!m_launchUnstarted || m_launched || !ready() || adb::childprocesses::stopping())
+        return;
+    m_launchUnstarted = false;
+    m_launched = true;
+    startDetached(launch());
 }
 
 // Runs one launch to its end and reports how it went, on the console and, when it failed, on
@@ -144,34 +153,4 @@ QCoro::Task<> PhoneSession::launchAndReport()
         co_return;
     if (DeviceCardState *shown = card())
         shown->setLaunchProblem(card::needForLaunch(outcome.outcome), outcome.reason);
-}
-
-// A phone's log stream may end while the phone stays ready (its log daemon restarted, a USB
-// hiccup adb rides out): the tracker reports nothing then, so the session itself follows the
-// run again. The new follower reads the log again from the run's start, so the count and the
-// results come back whole.
-void PhoneSession::followerEnded(qint64 ranMs)
-{
-    const DeviceCardState *shown = card();
-    if (!m_launched || !ready() || !shown || !shown->runUnderWay() || shown->followedId() != m_serial)
-        return;
-    const int delay = m_services.renewals.nextDelay(ranMs >= kSteadyFollowerMs);
-    console::phoneLine(m_serial, QStringLiteral("Log follower ended for device ID: ") + m_serial
-                               + QStringLiteral(", following it again in ") + QString::number(delay)
-                               + QStringLiteral(" ms"));
-    m_renewal.start(delay);
-}
-
-void PhoneSession::renewFollower()
-{
-    const DeviceCardState *shown = card();
-    if (adb::childprocesses::stopping() || !shown || !shown->runUnderWay())
-        return;
-    LogCat::followAgain(m_serial);
-}
-
-void PhoneSession::endFollowing()
-{
-    m_renewal.stop();
-    LogCat::endFollowers(m_serial);
 }

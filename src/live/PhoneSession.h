@@ -5,27 +5,27 @@
 #include "AdbClient.h"
 #include "DeviceProperties.h"
 #include "LaunchApp.h"
-#include "TrackingBackoff.h"
+#include "RestartBackoff.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <functional>
 #include <memory>
 
 class DeviceCardList;
 class DeviceCardState;
+class LogFollower;
 
 // One presence of a phone: everything the bench does for it between the tracker report that
 // names it (new, or in another state) and the report that no longer does. It holds the
-// presence's probe slot, runs its probe and launch, and keeps its log follower going while
-// the run is under way: a follower that ends before the run is complete is started again,
-// from the run's start, after a pause that grows while it keeps ending. Deleting the session
-// ends all of it: its follower's adb process is ended, its probe slot is given back, and the
-// phone's entries in LogCat's maps are dropped (a completion already begun has taken what it
-// stores). Work in flight that resumes after the session is gone does nothing.
+// presence's probe slot, runs its probe and launch, and owns the follower of the run it
+// launched (a LogFollower, which the card reaches through LogCat and which follows the run
+// again when its stream ends before the run is complete). Deleting the session ends all of it:
+// its follower and that follower's adb process, its probe slot, and the phone's entries in
+// LogCat's maps (a completion already begun has taken what it stores). Work in flight that
+// resumes after the session is gone does nothing.
 class PhoneSession : public QObject {
     Q_OBJECT
 
@@ -37,17 +37,14 @@ public:
         DeviceCardList *cards = nullptr;
         // Shows the probed phone's card (where the tracker lists it) and returns it.
         std::function<DeviceCardState *(const DeviceProperties &)> show;
-        // Pauses before a follower that ended is started again.
-        TrackingBackoff renewals{500, 10000};
+        // Pauses before the follower of a run under way whose stream ended reads it again.
+        RestartBackoff renewals{500, 10000};
     };
 
     PhoneSession(QString serial, QString state, Services services, QObject *parent = nullptr);
     ~PhoneSession() override;
     PhoneSession(const PhoneSession &) = delete;
     PhoneSession &operator=(const PhoneSession &) = delete;
-
-    // The current session of a phone, if the home page has one.
-    static PhoneSession *find(const QString &serial);
 
     const QString &serial() const { return m_serial; }
     const QString &state() const { return m_state; }
@@ -66,11 +63,10 @@ public:
     // Reads the battery figure again for the card.
     QCoro::Task<> refreshFigures();
 
-    // The newest follower of the phone has ended after running ranMs.
-    void followerEnded(qint64 ranMs);
-    // The card no longer counts the run (complete, or given up): the follower is ended and
-    // not started again.
-    void endFollowing();
+    // A launch that could not start adb (reading the phone's clock) is tried again; the
+    // home page asks at every report of the tracker, as it probes again a phone whose probe
+    // could not start adb. Nothing happens for any other session.
+    void launchAgainIfAdbFailed();
 
 signals:
     // The probe has ended and the card shows what it found.
@@ -79,7 +75,6 @@ signals:
 private:
     QCoro::Task<> launch();
     QCoro::Task<> launchAndReport();
-    void renewFollower();
     DeviceCardState *card() const;
 
     QString m_serial;
@@ -88,6 +83,9 @@ private:
     bool m_probed = false;
     bool m_launched = false;
     bool m_holdsSlot = false;
+    // The launch stopped before anything was launched: adb could not be started.
+    bool m_launchUnstarted = false;
     QElapsedTimer m_figuresRead;
-    QTimer m_renewal;
+    // The follower of the run launched last; a child of the session.
+    LogFollower *m_follower = nullptr;
 };

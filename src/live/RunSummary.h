@@ -5,18 +5,14 @@
 #include "LogLines.h"
 
 #include <QString>
-#include <QStringList>
 
 // What the log file says of a phone whose run completed, for whoever reads a day's log.
 namespace runsummary {
 
-// The checks whose status is "0" (failed): a JSON integer 0 or the text "0", as the report
-// reads them. A check reported more than once counts with its last status, as in the results
-// file; names in the order they were first reported.
-QStringList failedChecks(const TestResultList &results);
-
 // "Phone tested: model Pixel 7, IMEI 356938035643809, failed checks: wifi, nfc"
-// ("failed checks: none" when none failed).
+// ("failed checks: none" when none failed; which checks failed is checks::summarize's rule).
+// The phone's texts are written as the console writes any text from a phone (ConsoleText.h),
+// so the line stays one line of printable text.
 QString testedLine(const QString &model, const QString &imei, const TestResultList &results);
 
 } // namespace runsummary

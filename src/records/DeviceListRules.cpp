@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "DeviceListRules.h"
 
+#include "JsonText.h"
+
 namespace devicelist {
 
 QString phoneLabel(const DeviceRecord &record)
@@ -48,7 +50,7 @@ QString printedRecord(const DeviceRecord &record)
 
 QString printedChecks(const HardwareCheckList &checks)
 {
-    return QString::fromStdString(HardwareCheck(checks).dump(-1, ' ', false, HardwareCheck::error_handler_t::replace));
+    return jsontext::compact(HardwareCheck(checks));
 }
 
 } // namespace devicelist

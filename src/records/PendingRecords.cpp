@@ -4,6 +4,7 @@
 
 #include "Console.h"
 #include "Detached.h"
+#include "JsonText.h"
 #include "OnWorker.h"
 #include "ResultsFile.h"
 #include "SqlHelper.h"
@@ -19,7 +20,6 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <exception>
-#include <nlohmann/json.hpp>
 #include <utility>
 
 namespace {
@@ -27,13 +27,12 @@ namespace {
 // The record as one compact JSON object, so a lost one can be typed in again by hand.
 QString describe(const PendingRecord &record)
 {
-    const nlohmann::ordered_json object = {
-        {"manufacturer", record.manufacturer.toStdString()},
-        {"model", record.model.toStdString()},
-        {"iemi", record.iemi.toStdString()},
-        {"sno", record.sno.toStdString()},
-    };
-    return QString::fromStdString(object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    return jsontext::textObject({
+        {"manufacturer", record.manufacturer},
+        {"model", record.model},
+        {"iemi", record.iemi},
+        {"sno", record.sno},
+    });
 }
 
 // Ends a pass whichever way its coroutine leaves, an exception of any type included:

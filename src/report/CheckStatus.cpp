@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "CheckStatus.h"
 
+#include "JsonText.h"
+
 namespace report {
 
 QString statusText(const nlohmann::ordered_json &value)
@@ -12,8 +14,7 @@ QString statusText(const nlohmann::ordered_json &value)
     if (value.is_string())
         return QString::fromStdString(value.get<std::string>());
     // Printed form: 1.0 stays "1.0", true "true", null "null".
-    return QString::fromStdString(value.dump(-1, ' ', false,
-                                             nlohmann::ordered_json::error_handler_t::replace));
+    return jsontext::compact(value);
 }
 
 QString statusLabel(const QString &statusText)

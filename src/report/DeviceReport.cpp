@@ -188,12 +188,12 @@ void DeviceReport::rebuild()
              QStringLiteral("calendar_today")),
         item(QStringLiteral("button"), QStringLiteral("Download Report"), QStringLiteral("download")),
     };
-    // Under the title, the run's outcome at a glance: the page words it in the language
+    // Under the title, what the phone's checks come to at a glance: the page words it in the language
     // chosen and as wide as it has room for. A report without checks has none to tell.
-    if (content.run.checks > 0) {
+    if (content.summary.checks > 0) {
         QVariantMap outcome = item(QStringLiteral("outcome"), QString());
-        outcome.insert(QStringLiteral("checks"), content.run.checks);
-        outcome.insert(QStringLiteral("failed"), content.run.failed);
+        outcome.insert(QStringLiteral("checks"), content.summary.checks);
+        outcome.insert(QStringLiteral("failed"), content.summary.failed);
         m_items.insert(1, outcome);
     }
     m_chipRows->setChips(content.checks);

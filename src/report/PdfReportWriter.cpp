@@ -355,8 +355,8 @@ PdfOutcome buildReportPdf(const ReportContent &content)
         // The report's details and its date close the page whatever comes before them:
         // their room is kept free first, and what cannot fit above it gives way.
         const QString date = QStringLiteral("Diagnostic Date: ") + content.createdAt;
-        // The run's outcome closes the details, on one line: as many failed names as it holds.
-        const OutcomeLine outcomeText = outcomeLine(content.run, content.languageCode, [&layout](const QString &text) {
+        // The checks' outcome closes the details, on one line: as many failed names as it holds.
+        const OutcomeLine outcomeText = outcomeLine(content.summary, content.languageCode, [&layout](const QString &text) {
             return layout.fitsOneLine(text, kBodySize, true);
         });
         const HPDF_REAL outcomeHeight =

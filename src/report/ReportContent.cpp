@@ -22,7 +22,7 @@ ReportContent ReportContent::fromRecord(const QVariantMap &record, const Hardwar
     content.checks.reserve(checks.size());
     for (const auto &check : checks)
         content.checks.push_back(readHardwareCheck(check));
-    content.run = summarizeRun(checks);
+    content.summary = checks::summarize(checks);
     return content;
 }
 

@@ -4,7 +4,7 @@
 
 #include "CheckStatus.h"
 #include "HardwareCheck.h"
-#include "RunOutcome.h"
+#include "ChecksOutcome.h"
 
 #include <QString>
 #include <QVariant>
@@ -25,8 +25,9 @@ struct ReportContent {
     QString model;
     QString createdAt;
     std::vector<CheckChip> checks;
-    // The run's outcome, said in `languageCode` ("en", "es"; the language chosen on the page).
-    RunSummary run;
+    // What the checks come to (every run of the phone, as its results file holds them), said in
+    // `languageCode` ("en", "es"; the language chosen on the page).
+    checks::Summary summary;
     QString languageCode = QStringLiteral("en");
 
     static ReportContent fromRecord(const QVariantMap &record, const HardwareCheckList &checks);

@@ -31,17 +31,10 @@ constexpr CodeMeaning kInstallCodes[] = {
 // Any other INSTALL_PARSE_FAILED_... code: the file is not an app the phone can read.
 const QString kParseFailed = QStringLiteral("INSTALL_PARSE_FAILED_");
 
-// The bench's own line when the file is in none of the places it looks:
-// "dellivorn.apk not found; looked in: <place>; <place>"
-const QString kNotFoundLead = QStringLiteral("dellivorn.apk not found; looked in: ");
-
 } // namespace
 
 Reading readProblem(const QString &reason)
 {
-    if (reason.startsWith(kNotFoundLead))
-        return {Problem::ApkNotFound, reason.mid(kNotFoundLead.size()).trimmed(), false};
-
     // "adb: failed to stat C:\Users\ornel\Downloads\dellivorn.apk: No such file or directory"
     // (older adb: "cannot stat 'x.apk': No such file or directory").
     static const QRegularExpression stat(

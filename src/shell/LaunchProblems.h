@@ -29,13 +29,13 @@ struct Reading {
     // ApkNotFound: where the file was looked for, as given ("; " between places).
     QString places;
     // Whether the reason is adb's or the phone's own words, kept below the sentence; the
-    // bench's own "not found; looked in" line is said whole by the sentence.
+    // bench's own finding that the file is on none of its folders (the card's AppFileMissing,
+    // the folders its detail) is said whole by the sentence.
     bool adbWords = true;
     bool operator==(const Reading &) const = default;
 };
 
-// Reads one reason, e.g.
-//   "dellivorn.apk not found; looked in: C:\Users\ornel\Downloads; D:\apk"
+// Reads one reason adb or the phone gave for an install or a start that failed, e.g.
 //   "adb: failed to stat /home/op/Downloads/dellivorn.apk: No such file or directory"
 //   "adb: failed to install /x/dellivorn.apk: Failure [INSTALL_FAILED_USER_RESTRICTED: Install canceled by user]"
 //   "Error: Activity class {com.orbelquantex.dellivorn/...StartTest} does not exist."

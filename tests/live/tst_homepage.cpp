@@ -90,8 +90,8 @@ public:
     {
         BenchTimings timings;
         timings.run = limits;
-        timings.restarts = TrackingBackoff(50, 400);
-        timings.followerRenewals = TrackingBackoff(50, 400);
+        timings.restarts = RestartBackoff(50, 400);
+        timings.followerRenewals = RestartBackoff(50, 400);
         return timings;
     }
 
@@ -509,6 +509,64 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(launches(), (QStringList{"Launching SER1", "Launching SER2"}), kWaitMs);
     }
 
+    // A launch that cannot start adb (to read the phone's clock) launches nothing: its start
+    // error is the line, the card says the app could not be started and why, and the next
+    // report launches the phone, as it probes again a phone whose probe could not start adb.
+    void launchThatCouldNotStartAdbIsTriedAgainAtTheNextReport()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("The stand-in adb that leaves the search path is a shell script");
+#else
+        Bench bench;
+        // adb leaves the search path as the probe's last command starts, before the launch.
+        const QByteArray fakePath = qgetenv("PATH");
+        QTemporaryDir wrapperDir;
+        QVERIFY(wrapperDir.isValid());
+        const QString wrapper = wrapperDir.filePath(QStringLiteral("adb"));
+        const auto writeWrapper = [&](bool leaves) {
+            QFile file(wrapper);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QByteArray script = "#!/bin/sh\n";
+            if (leaves)
+                script += "case \"$*\" in *'df -h | grep /data'*) /bin/rm -f \"$0\" ;; esac\n";
+            script += "PATH='" + fakePath + "'; export PATH\nexec adb \"$@\"\n";
+            QVERIFY(file.write(script) == script.size());
+            file.close();
+            QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        };
+        writeWrapper(true);
+        qputenv("PATH", QFile::encodeName(wrapperDir.path()));
+        struct PathBack {
+            QByteArray path;
+            ~PathBack() { qputenv("PATH", path); }
+        } pathBack{fakePath};
+
+        bench.list({"SER1\tdevice"});
+        bench.state.start();
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.devices()->ids(), QStringList{"SER1"}, kWaitMs);
+        QPointer<DeviceCardState> card = bench.state.devices()->cardFor("SER1");
+        const QString startError = QStringLiteral("adb: not found on the search path (execvp: No such file or directory)");
+        QTRY_VERIFY_WITH_TIMEOUT(consoleLines().contains(startError), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(card->need(), DeviceCardState::StartFailed, kWaitMs);
+        QCOMPARE(card->needDetail(), startError);
+        QVERIFY(launches().isEmpty());
+        QVERIFY(!card->runUnderWay());
+        QCOMPARE(bench.state.launchedDevices(), QSet<QString>());
+
+        // adb is back; the next report launches the phone, whose card counts its run.
+        writeWrapper(false);
+        bench.list({"SER1\tdevice", "SER2\tdevice"});
+        QTRY_COMPARE_WITH_TIMEOUT(launchSet(), (QSet<QString>{"Launching SER1", "Launching SER2"}), kWaitMs);
+        QCOMPARE(launches().count(QStringLiteral("Launching SER1")), 1);
+        QVERIFY(card);
+        QCOMPARE(card->need(), DeviceCardState::None);
+        QVERIFY(card->runUnderWay());
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state.launchedDevices(), (QSet<QString>{"SER1", "SER2"}), kWaitMs);
+        // SER1 was probed once: only its launch was tried again.
+        QCOMPARE(bench.invocationsOf("-s SER1 shell getprop ro.product.model"), 1);
+#endif
+    }
+
     // adb ends track-devices when its server is killed: tracking starts again by itself.
     void trackingEndedIsRestarted()
     {
@@ -560,7 +618,8 @@ private slots:
         for (const QString &line : renewals)
             QVERIFY2(QRegularExpression("^Log follower ended for device ID: SER1, following it again in \\d+ ms$")
                              .match(line).hasMatch(), qPrintable(line));
-        QCOMPARE(linesStartingWith("debug:logcat "), QStringList{"debug:logcat SER1"}); // one line per renewal
+        // The card's start writes the only "debug:logcat" line: a renewal writes none of its own.
+        QCOMPARE(linesStartingWith("debug:logcat "), QStringList{"debug:logcat SER1"});
         // Every renewal read the log again from the run's start.
         QCOMPARE(bench.invocationsOf("-s SER1 logcat -T 12-17 10:05:00.000"), int(renewals.size()) + 1);
         QFile written("logcat_results_SER1.json");
@@ -748,7 +807,7 @@ private slots:
     {
         adbtest::NoAdbOnPath noAdb;
         BenchTimings timings;
-        timings.restarts = TrackingBackoff(20, 80);
+        timings.restarts = RestartBackoff(20, 80);
         HomePageState state(timings);
         QSignalSpy stopped(&state, &HomePageState::trackingStopped);
         state.start();

@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "ConsoleCapture.h"
 #include "LogCat.h"
+#include "LogFollower.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
 
@@ -94,7 +95,7 @@ void TestLogcat::cleanup()
     for (const QString &id : LogCat::_progressControllers.keys())
         LogCat::stopLogCat(id);
     LogCat::testResults.clear();
-    LogCat::m_runStarts.clear();
+    LogCat::m_followers.clear();
 }
 
 void TestLogcat::useFakeAdb()
@@ -232,9 +233,9 @@ void TestLogcat::followerReachesCompletion()
     QTRY_COMPARE_WITH_TIMEOUT(LogCat::runningFollowers(), 0, 10000);
 }
 
-// A device with a run start is followed from there ("logcat -T"): the earlier, unfinished
-// run in the same recorded session (wifi 0, bluetooth 0) is not read at all. A start that
-// is forgotten again leaves the next follower reading the whole log.
+// The run a phone's session launched is followed from its start ("logcat -T"): the earlier,
+// unfinished run in the same recorded session (wifi 0, bluetooth 0) is not read at all. Once
+// that run's follower is gone, the next follower of the phone reads the whole log.
 void TestLogcat::followerStartsAtTheRunStart()
 {
     useFakeAdb();
@@ -244,21 +245,23 @@ void TestLogcat::followerStartsAtTheRunStart()
     QVERIFY(writeFile(m_scenario->filePath("devices.txt"),
                       "List of devices attached\n" + id.toLatin1() + "\tdevice\n\n"));
 
-    LogCat::setRunStart(id, QStringLiteral("12-16 22:10:00.014"));
-    QCOMPARE(LogCat::runStart(id), QStringLiteral("12-16 22:10:00.014"));
-    LogCat::startLogCat(id);
-    Listener card(LogCat::getProgressStream(id));
-    QTRY_VERIFY_WITH_TIMEOUT(card.heard.contains(QStringLiteral("100")), 90000);
-    QStringList expected;
-    for (int c = 5; c <= 100; c += 5)
-        expected << QString::number(c);
-    QCOMPARE(card.heard, expected);
-    QCOMPARE(readFile(m_scenario->filePath("invocations.log")),
-             "-s " + id.toLatin1() + " logcat -T 12-16 22:10:00.014\n");
-    QCOMPARE(LogCat::testResults.value(id)->size(), size_t(20));
-    QCOMPARE(LogCat::testResults.value(id)->front(), TestResult::parse(R"({"wifi":-1})"));
+    {
+        LogFollower run(id, QStringLiteral("12-16 22:10:00.014"), LogFollower::Renewal::WhileRunUnderWay);
+        LogCat::followRun(&run);
+        QCOMPARE(LogCat::runStart(id), QStringLiteral("12-16 22:10:00.014"));
+        LogCat::startLogCat(id);
+        Listener card(LogCat::getProgressStream(id));
+        QTRY_VERIFY_WITH_TIMEOUT(card.heard.contains(QStringLiteral("100")), 90000);
+        QStringList expected;
+        for (int c = 5; c <= 100; c += 5)
+            expected << QString::number(c);
+        QCOMPARE(card.heard, expected);
+        QCOMPARE(readFile(m_scenario->filePath("invocations.log")),
+                 "-s " + id.toLatin1() + " logcat -T 12-16 22:10:00.014\n");
+        QCOMPARE(LogCat::testResults.value(id)->size(), size_t(20));
+        QCOMPARE(LogCat::testResults.value(id)->front(), TestResult::parse(R"({"wifi":-1})"));
+    }
 
-    LogCat::setRunStart(id, QString());
     QCOMPARE(LogCat::runStart(id), QString());
     LogCat::startLogCat(id);
     QTRY_COMPARE_WITH_TIMEOUT(LogCat::testResults.value(id)->size(), size_t(22), 90000);

@@ -70,6 +70,8 @@ private slots:
     void changedOnlyByAResultOrAReset();
     void testedLineNamesTheFailedChecks_data();
     void testedLineNamesTheFailedChecks();
+    void testedLineKeepsThePhonesTextOnOneLine_data();
+    void testedLineKeepsThePhonesTextOnOneLine();
 };
 
 void TestLogcatLines::reads_data()
@@ -319,6 +321,37 @@ void TestLogcatLines::testedLineNamesTheFailedChecks()
     const TestResult parsed = TestResult::parse(results.toStdString());
     const TestResultList list(parsed.begin(), parsed.end());
     QCOMPARE(runsummary::testedLine(QStringLiteral("Pixel 7"), QStringLiteral("356938035643809"), list), line);
+}
+
+// The model and the check names are the phone's own text: a line end or a control character in
+// them is written escaped, as every other phone text on the console, so the line stays one.
+void TestLogcatLines::testedLineKeepsThePhonesTextOnOneLine_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QByteArray>("results");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("line end in the model")
+            << QStringLiteral("Pixel\n7") << QByteArray(R"([{"wifi":1}])")
+            << QStringLiteral(R"(Phone tested: model Pixel\n7, IMEI 356938035643809, failed checks: none)");
+    QTest::newRow("control characters in a failed name")
+            << QStringLiteral("Pixel 7") << QByteArray(R"([{"wi\r\nfi":0},{"nfc\u0007":"0"}])")
+            << QStringLiteral(R"(Phone tested: model Pixel 7, IMEI 356938035643809, failed checks: wi\r\nfi, nfc\u0007)");
+    QTest::newRow("line separator in the model")
+            << QStringLiteral("Pixel") + QChar(0x2028) + QStringLiteral("7") << QByteArray("[]")
+            << QStringLiteral(R"(Phone tested: model Pixel\u20287, IMEI 356938035643809, failed checks: none)");
+    QTest::newRow("letters beyond ASCII stay") << QStringLiteral("Señal ✓") << QByteArray(R"([{"cámara":0}])")
+                                                << QStringLiteral("Phone tested: model Señal ✓, IMEI 356938035643809, "
+                                                                  "failed checks: cámara");
+}
+
+void TestLogcatLines::testedLineKeepsThePhonesTextOnOneLine()
+{
+    QFETCH(QString, model);
+    QFETCH(QByteArray, results);
+    QFETCH(QString, line);
+    const TestResult parsed = TestResult::parse(results.toStdString());
+    const TestResultList list(parsed.begin(), parsed.end());
+    QCOMPARE(runsummary::testedLine(model, QStringLiteral("356938035643809"), list), line);
 }
 
 QTEST_GUILESS_MAIN(TestLogcatLines)

@@ -102,7 +102,7 @@ Item {
         function test_outcomeUnderTheTitle(data) {
             AppState.setLocale(data.language, data.country)
             const page = openPage({ iemi: "1", createdAt: "2024-05-02 10:11:12" }, data.checks)
-            const outcome = findNamed(page, "runOutcome")
+            const outcome = findNamed(page, "checksOutcome")
             if (data.text === "") {
                 verify(!outcome)
                 return

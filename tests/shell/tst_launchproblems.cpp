@@ -25,11 +25,6 @@ private slots:
         QTest::addColumn<QString>("places");
         QTest::addColumn<bool>("adbWords");
 
-        QTest::newRow("file search found nothing")
-            << R"(dellivorn.apk not found; looked in: C:\Users\ornel\Downloads; D:\apk)" << Problem::ApkNotFound
-            << R"(C:\Users\ornel\Downloads; D:\apk)" << false;
-        QTest::newRow("file search, no places") << "dellivorn.apk not found; looked in: " << Problem::ApkNotFound
-                                                << "" << false;
         QTest::newRow("stat on Linux")
             << "adb: failed to stat /home/op/Downloads/dellivorn.apk: No such file or directory"
             << Problem::ApkNotFound << "/home/op/Downloads/dellivorn.apk" << true;
@@ -133,17 +128,37 @@ private slots:
         QCOMPARE(launchproblem::readProblem(launchapp::outcomeOf(result).reason).problem, problem);
     }
 
-    // The bench's own search for the file is no adb failure: the card gets its own need with the
-    // folders looked in, which the sentence names (the card test checks that sentence).
+    // The bench's own search for the file is no adb failure: the launch's result gives the card
+    // its own need with the folders looked in, which the card's sentence names whole, with
+    // nothing below it.
+    void fileSearchIsTheBenchsOwnFinding_data()
+    {
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("places");
+        QTest::addColumn<QString>("sentence");
+
+        QTest::newRow("file search found nothing")
+            << R"(Installation failed: dellivorn.apk not found; looked in: C:\Users\ornel\Downloads; D:\apk)"
+            << R"(C:\Users\ornel\Downloads; D:\apk)"
+            << R"(The test app's installation file, dellivorn.apk, is not on this PC (looked in: C:\Users\ornel\Downloads; )"
+               R"(D:\apk). Copy it there, then plug the phone in again.)";
+        QTest::newRow("file search, no places")
+            << "Installation failed: dellivorn.apk not found; looked in: " << ""
+            << "The test app's installation file, dellivorn.apk, is not on this PC. Copy it to the Downloads folder, "
+               "then plug the phone in again.";
+    }
     void fileSearchIsTheBenchsOwnFinding()
     {
-        const launchapp::LaunchOutcome outcome = launchapp::outcomeOf(
-                QStringLiteral("Installation failed: dellivorn.apk not found; looked in: /home/op/Downloads; /opt/bench"));
+        QFETCH(QString, result);
+        QFETCH(QString, places);
+        QFETCH(QString, sentence);
+        const launchapp::LaunchOutcome outcome = launchapp::outcomeOf(result);
         QCOMPARE(outcome.outcome, launchapp::Outcome::AppFileMissing);
-        QCOMPARE(outcome.reason, QStringLiteral("/home/op/Downloads; /opt/bench"));
-        const AppLocalizationsEn english;
-        QVERIFY(launchproblem::problemSentence({Problem::ApkNotFound, outcome.reason, false}, true, english)
-                        .contains(outcome.reason));
+        QCOMPARE(outcome.reason, places);
+        QCOMPARE(card::needForLaunch(outcome.outcome), card::Need::AppFileMissing);
+        MyAppState state(nullptr);
+        QCOMPARE(state.cardNeed(DeviceCardState::AppFileMissing, outcome.reason, QStringLiteral("en")), sentence);
+        QCOMPARE(state.cardNeedWords(DeviceCardState::AppFileMissing, outcome.reason, QStringLiteral("en")), QString());
     }
 
     // Every problem has its sentence in both languages; an unknown one is the plain failure.
@@ -234,11 +249,12 @@ private slots:
         QCOMPARE(state.cardNeedWords(DeviceCardState::StartFailed, QStringLiteral("adb: <i>closed</i>"),
                                      QStringLiteral("en")),
                  QStringLiteral("adb: <i>closed</i>"));
-        // The bench's own file search is said whole by the sentence.
-        const QString search = QStringLiteral("dellivorn.apk not found; looked in: /home/op/Downloads");
-        QVERIFY(state.cardNeed(DeviceCardState::InstallFailed, search, QStringLiteral("en"))
+        // The bench's own file search (the card's detail: the folders looked in) is said whole by
+        // the sentence.
+        const QString search = QStringLiteral("/home/op/Downloads");
+        QVERIFY(state.cardNeed(DeviceCardState::AppFileMissing, search, QStringLiteral("en"))
                     .contains(QStringLiteral("(looked in: /home/op/Downloads)")));
-        QCOMPARE(state.cardNeedWords(DeviceCardState::InstallFailed, search, QStringLiteral("en")), QString());
+        QCOMPARE(state.cardNeedWords(DeviceCardState::AppFileMissing, search, QStringLiteral("en")), QString());
         // The phone's own states keep their texts, with nothing below.
         QCOMPARE(state.cardNeed(DeviceCardState::NotReady, QStringLiteral("recovery"), QStringLiteral("en")),
                  QStringLiteral("The phone is not ready: recovery"));

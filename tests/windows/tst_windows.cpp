@@ -349,7 +349,7 @@ void TestWindows::nonAsciiFromAdbComesOutWhole()
     adb.write(QStringLiteral("logcat/") + tested + QStringLiteral(".log"), log);
 
     BenchTimings timings;
-    timings.restarts = TrackingBackoff(50, 400);
+    timings.restarts = RestartBackoff(50, 400);
     auto page = std::make_unique<HomePageState>(timings);
     page->start();
     // Generous: Windows processes start slowly under Wine on a loaded machine.

@@ -1,12 +1,11 @@
 // SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
 // SPDX-License-Identifier: Apache-2.0
 #include "CheckStatus.h"
-#include "RunOutcome.h"
+#include "ChecksOutcome.h"
 
 #include <QTest>
 
 using report::OutcomeKind;
-using report::RunSummary;
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -21,12 +20,12 @@ HardwareCheckList results(const char *jsonArray)
 
 } // namespace
 
-class TestRunOutcome : public QObject {
+class TestChecksOutcome : public QObject {
     Q_OBJECT
 
 private slots:
     // Which checks failed, read as the report reads a status: "0" exactly, number or text.
-    void summarizesTheRun_data()
+    void summarizesTheChecks_data()
     {
         QTest::addColumn<QString>("results");
         QTest::addColumn<int>("checks");
@@ -51,12 +50,12 @@ private slots:
             << R"([{"Speaker":1},{"Camera":0},{"Speaker":0}])" << 2 << QStringList{"Speaker", "Camera"};
         QTest::newRow("entries that are no object are skipped") << R"([1,"x",{"GPS":0}])" << 1 << QStringList{"GPS"};
     }
-    void summarizesTheRun()
+    void summarizesTheChecks()
     {
         QFETCH(QString, results);
         QFETCH(int, checks);
         QFETCH(QStringList, failed);
-        const RunSummary summary = report::summarizeRun(::results(results.toUtf8().constData()));
+        const checks::Summary summary = checks::summarize(::results(results.toUtf8().constData()));
         QCOMPARE(summary.checks, checks);
         QCOMPARE(summary.failed, failed);
     }
@@ -118,7 +117,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, kind);
         const report::OutcomeLine line = report::outcomeLine(
-            RunSummary{checks, failed}, language, [room](const QString &candidate) { return candidate.size() <= room; });
+            checks::Summary{checks, failed}, language, [room](const QString &candidate) { return candidate.size() <= room; });
         QCOMPARE(line.text, text);
         QCOMPARE(int(line.kind), kind);
         const quint32 colour = kind == int(OutcomeKind::AllPassed)    ? report::kPassedColor
@@ -135,7 +134,7 @@ private slots:
         for (int i = 0; i < 1000; ++i)
             failed << QStringLiteral("check_%1").arg(i);
         const report::OutcomeLine line = report::outcomeLine(
-            RunSummary{2000, failed}, QStringLiteral("en"), [](const QString &text) { return text.size() <= 80; });
+            checks::Summary{2000, failed}, QStringLiteral("en"), [](const QString &text) { return text.size() <= 80; });
         QVERIFY(line.text.startsWith(QStringLiteral("1000 checks failed: check_0, check_1, ")));
         QVERIFY(line.text.size() <= 80);
         const qsizetype tail = line.text.lastIndexOf(QStringLiteral(" + "));
@@ -145,5 +144,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestRunOutcome)
-#include "tst_runoutcome.moc"
+QTEST_APPLESS_MAIN(TestChecksOutcome)
+#include "tst_checksoutcome.moc"

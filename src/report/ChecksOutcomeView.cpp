@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
 // SPDX-License-Identifier: Apache-2.0
-#include "RunOutcomeView.h"
+#include "ChecksOutcomeView.h"
 
 #include "DeviceReport.h"
-#include "RunOutcome.h"
+#include "ChecksOutcome.h"
 
 #include <QColor>
 #include <QFontMetricsF>
@@ -14,18 +14,18 @@ const QString kChecks = QStringLiteral("checks");
 const QString kFailed = QStringLiteral("failed");
 } // namespace
 
-QVariantMap RunOutcomeView::summary(const QVariant &results)
+QVariantMap ChecksOutcomeView::summary(const QVariant &results)
 {
-    const report::RunSummary run = report::summarizeRun(DeviceReport::toCheckList(results));
-    return {{kChecks, run.checks}, {kFailed, run.failed}};
+    const checks::Summary summed = checks::summarize(DeviceReport::toCheckList(results));
+    return {{kChecks, summed.checks}, {kFailed, summed.failed}};
 }
 
-QVariantMap RunOutcomeView::line(const QVariantMap &summary, const QString &languageCode, const QFont &font,
+QVariantMap ChecksOutcomeView::line(const QVariantMap &summary, const QString &languageCode, const QFont &font,
                                  qreal width, int lines)
 {
-    const report::RunSummary run{summary.value(kChecks).toInt(), summary.value(kFailed).toStringList()};
+    const checks::Summary summed{summary.value(kChecks).toInt(), summary.value(kFailed).toStringList()};
     const QFontMetricsF metrics(font);
-    const report::OutcomeLine line = report::outcomeLine(run, languageCode, [&](const QString &text) {
+    const report::OutcomeLine line = report::outcomeLine(summed, languageCode, [&](const QString &text) {
         if (lines <= 1)
             return std::ceil(metrics.horizontalAdvance(text)) <= width;
         // Broken as the page's Text breaks it (Text.WordWrap); a word wider than the line does not fit.

@@ -8,17 +8,17 @@
 #include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
 
-// The run's outcome line for the pages (see RunOutcome.h): the card under "Testing complete",
-// the report page under its title.
-class RunOutcomeView : public QObject {
+// The checks' outcome line for the pages (see ChecksOutcome.h): the card under "Testing
+// complete" (its run), the report page under its title (the phone's results file).
+class ChecksOutcomeView : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(RunOutcome)
+    QML_NAMED_ELEMENT(ChecksOutcome)
     QML_SINGLETON
 
 public:
     using QObject::QObject;
 
-    // The run's summary, {checks, failed}: from a HardwareCheckList, or a list of objects
+    // The checks' summary, {checks, failed}: from a HardwareCheckList, or a list of objects
     // given from QML.
     Q_INVOKABLE static QVariantMap summary(const QVariant &results);
     // The line for a summary, in at most `lines` lines of `width` in `font` (broken at word

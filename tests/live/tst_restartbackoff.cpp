@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
 // SPDX-License-Identifier: Apache-2.0
-#include "TrackingBackoff.h"
+#include "RestartBackoff.h"
 
 #include <QTest>
 
-class TestTrackingBackoff : public QObject {
+class TestRestartBackoff : public QObject {
     Q_OBJECT
 
 private slots:
@@ -24,7 +24,7 @@ private slots:
     {
         QFETCH(QList<bool>, runsGaveOutput);
         QFETCH(QList<int>, delays);
-        TrackingBackoff backoff;
+        RestartBackoff backoff;
         QList<int> taken;
         for (bool gaveOutput : runsGaveOutput)
             taken.append(backoff.nextDelay(gaveOutput));
@@ -32,5 +32,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTrackingBackoff)
-#include "tst_trackingbackoff.moc"
+QTEST_GUILESS_MAIN(TestRestartBackoff)
+#include "tst_restartbackoff.moc"

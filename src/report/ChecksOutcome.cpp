@@ -1,35 +1,10 @@
 // SPDX-FileCopyrightText: 2026 Dellivorn Bench developers <dev@dellivorn.example>
 // SPDX-License-Identifier: Apache-2.0
-#include "RunOutcome.h"
+#include "ChecksOutcome.h"
 
 #include "CheckStatus.h"
 
-#include <QHash>
-
 namespace report {
-
-RunSummary summarizeRun(const HardwareCheckList &results)
-{
-    // Each result may name several checks; a name seen again takes its newer value in place.
-    QStringList names;
-    QHash<QString, bool> failedByName;
-    for (const HardwareCheck &result : results) {
-        if (!result.is_object())
-            continue;
-        for (auto member = result.begin(); member != result.end(); ++member) {
-            const QString name = QString::fromStdString(member.key());
-            if (!failedByName.contains(name))
-                names.append(name);
-            failedByName.insert(name, statusText(member.value()) == QLatin1String("0"));
-        }
-    }
-    RunSummary summary;
-    summary.checks = int(names.size());
-    for (const QString &name : std::as_const(names))
-        if (failedByName.value(name))
-            summary.failed.append(name);
-    return summary;
-}
 
 namespace {
 
@@ -57,7 +32,7 @@ QString moreTail(int count, bool spanish)
 
 } // namespace
 
-OutcomeLine outcomeLine(const RunSummary &summary, const QString &languageCode, const TextFits &fits)
+OutcomeLine outcomeLine(const checks::Summary &summary, const QString &languageCode, const TextFits &fits)
 {
     const bool spanish = languageCode == QLatin1String("es");
     OutcomeLine line;
