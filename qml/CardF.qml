@@ -17,6 +17,10 @@ Item {
 
     implicitHeight: content.implicitHeight + 32
 
+    // Read as one: its title and its figure.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: title + ": " + value
+
     Item {
         id: tile
         objectName: "tile"

@@ -38,6 +38,15 @@ Item {
     implicitWidth: 300
     implicitHeight: 380
 
+    // A group a screen reader names by its phone (title and serial number) and describes by
+    // what the phone needs, the run under way or the completed run's outcome; Tab stops on it.
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Grouping
+    Accessible.name: AppState.cardName(shown("title"), shown("serialNumber"), AppState.languageCode)
+    Accessible.description: AppState.cardDescription(need, cardState ? cardState.needDetail : "", complete,
+                                                     cardState ? cardState.progressLabel : "", runSummary,
+                                                     AppState.languageCode)
+
     // A label and a value spread to both ends of one row.
     component InfoRow: RowLayout {
         id: infoRow
@@ -96,8 +105,9 @@ Item {
         anchors.margins: 4
         radius: 12
         color: Theme.surface
-        border.color: Theme.divider
-        border.width: 1
+        // The keyboard's place: the card it is on has a border in the theme's primary colour.
+        border.color: card.activeFocus ? Theme.primary : Theme.divider
+        border.width: card.activeFocus ? 3 : 1
 
         Flickable {
             id: scroller

@@ -40,6 +40,7 @@ Page {
         background: Rectangle { color: Theme.primary }
 
         ToolButton {
+            id: backButton
             objectName: "backButton"
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
@@ -48,6 +49,12 @@ Page {
                 color: "#FFFFFFFF"
             }
             onClicked: page.StackView.view.pop()
+            hoverEnabled: true
+            Accessible.name: AppState.back
+            ToolTip.text: AppState.back
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            FocusRing { control: backButton; border.color: Theme.onPrimary }
         }
 
         Label {
@@ -63,6 +70,7 @@ Page {
         // The page's one action stays in view at any window size and scroll position;
         // the button at the end of the report remains where the report puts it.
         ToolButton {
+            id: appBarDownloadButton
             objectName: "appBarDownloadButton"
             anchors.right: parent.right
             anchors.rightMargin: 8
@@ -86,7 +94,9 @@ Page {
                     color: Theme.onPrimary
                 }
             }
+            Accessible.name: page.buttonEntry.text
             onClicked: report.downloadReport()
+            FocusRing { control: appBarDownloadButton; border.color: Theme.onPrimary }
         }
     }
 
@@ -173,6 +183,8 @@ Page {
                     required property var modelData
                     objectName: "checkChip"
                     property alias text: chipText.text
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     width: modelData.width
                     height: chipFont.height + 14
                     radius: 8
@@ -270,6 +282,8 @@ Page {
         id: titleItem
         Text {
             objectName: "reportTitle"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             readonly property var entry: parent ? parent.entry : ({}) // qmllint disable type
             width: parent ? parent.width : implicitWidth
             text: entry.text
@@ -288,6 +302,8 @@ Page {
         id: outcomeItem
         Text {
             objectName: "checksOutcome"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             readonly property var entry: parent ? parent.entry : ({}) // qmllint disable type
             readonly property var outcome: ChecksOutcome.line(entry, AppState.languageCode, font, width)
             // (Its text follows its width: no width of its own while its list lets it go.)
@@ -308,6 +324,8 @@ Page {
         id: headingItem
         Text {
             objectName: "heading"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             readonly property var entry: parent ? parent.entry : ({}) // qmllint disable type
             width: parent ? parent.width : implicitWidth
             wrapMode: Text.Wrap
@@ -345,6 +363,8 @@ Page {
             Text {
                 id: lineText
                 Layout.fillWidth: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 text: line.entry.text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -370,10 +390,14 @@ Page {
                 anchors.bottom: parent.bottom
                 leftPadding: 24
                 rightPadding: 24
+                Accessible.name: buttonBox.entry.text
                 background: Rectangle {
                     implicitHeight: 44
                     radius: height / 2
                     color: Theme.primary
+                    // The keyboard's place: a ring in the page's text colour around the button.
+                    border.width: downloadButton.visualFocus ? 3 : 0
+                    border.color: Theme.onBackground
                 }
                 contentItem: Row {
                     spacing: 8
@@ -453,6 +477,9 @@ Page {
         const texts = page.dialogTexts
         // The name field's row holds the two labels and the button box.
         const field = findByName(dialog.footer, "fileNameTextField")
+        // A screen reader names the field as its label reads.
+        if (field)
+            field.Accessible.name = texts.fileName
         const row = field ? field.parent.children : []
         const labels = []
         for (let i = 0; i < row.length; ++i) {

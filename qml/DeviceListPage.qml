@@ -57,6 +57,12 @@ Page {
             anchors.verticalCenter: parent.verticalCenter
             contentItem: MaterialIcon { name: "arrow_back"; color: "white" }
             onClicked: page.StackView.view.pop()
+            hoverEnabled: true
+            Accessible.name: AppState.back
+            ToolTip.text: AppState.back
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            FocusRing { control: backButton; border.color: Theme.onPrimary }
         }
 
         Text {
@@ -88,6 +94,7 @@ Page {
             rightPadding: 36
             verticalAlignment: TextInput.AlignVCenter
             placeholderText: "Search Phone"
+            Accessible.name: AppState.searchPhones
             color: Theme.onSurface
             font.family: Theme.fontFamily
             background: Rectangle {
@@ -251,6 +258,8 @@ Page {
             spacing: 4
             model: page.allBenches ? centralState.phones : listState.filteredRecords
             boundsBehavior: Flickable.StopAtBounds
+            Accessible.role: Accessible.List
+            Accessible.name: AppState.testedPhones
             ScrollBar.vertical: ScrollBar {}
 
             delegate: Item {
@@ -261,9 +270,20 @@ Page {
                 required property string date
                 required property var recordId
                 required property var record
+                required property int index
 
                 width: ListView.view.width
                 height: 66
+                // A row is read as its phone and date; its buttons are the controls Tab stops on.
+                Accessible.role: Accessible.ListItem
+                Accessible.name: label
+                Accessible.description: date
+
+                // Tab onto a row's button out of view brings the row into view.
+                function showWhenFocused(focused) {
+                    if (focused)
+                        table.positionViewAtIndex(index, ListView.Contain)
+                }
 
                 Rectangle {
                     objectName: "rowCard"
@@ -341,22 +361,29 @@ Page {
                             text: "View Details"
                             font.capitalization: Font.MixedCase
                             Material.foreground: Theme.primary
+                            Accessible.name: AppState.viewDetails
+                            Accessible.description: row.label
+                            onActiveFocusChanged: row.showWhenFocused(activeFocus)
                             onClicked: page.allBenches ? centralState.viewDetails(row.record)
                                                        : listState.viewDetails(row.record)
                         }
                         Item { width: 30; height: 1 }
                         ToolButton {
+                            id: deleteButton
                             objectName: "deleteButton"
                             anchors.verticalCenter: parent.verticalCenter
                             // The central store keeps every run: nothing is deleted there.
                             visible: !page.allBenches
                             contentItem: MaterialIcon { name: "delete"; color: Theme.onSurface }
                             onClicked: confirmDeletion.ask(row.recordId)
+                            onActiveFocusChanged: row.showWhenFocused(activeFocus)
                             hoverEnabled: true
                             Accessible.name: AppState.deleteRecord
+                            Accessible.description: row.label
                             ToolTip.text: AppState.deleteRecord
                             ToolTip.visible: hovered
                             ToolTip.delay: 500
+                            FocusRing { control: deleteButton }
                         }
                     }
                 }

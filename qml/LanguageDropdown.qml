@@ -61,6 +61,7 @@ ComboBox {
 
     background: Item {
         implicitHeight: 40
+        FocusRing { control: dropdown }
         Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right

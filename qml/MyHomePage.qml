@@ -34,6 +34,7 @@ Page {
             spacing: 6
 
             ToolButton {
+                id: themeButton
                 objectName: "themeButton"
                 anchors.verticalCenter: parent.verticalCenter
                 contentItem: MaterialIcon {
@@ -47,6 +48,7 @@ Page {
                 ToolTip.text: AppState.switchTheme
                 ToolTip.visible: hovered
                 ToolTip.delay: 500
+                FocusRing { control: themeButton }
             }
             LanguageDropdown {
                 objectName: "languageDropdown"
@@ -107,6 +109,8 @@ Page {
 
                         Text {
                             objectName: "heading"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             anchors.verticalCenter: parent.verticalCenter
                             text: AppState.connectedDevices
                             textFormat: Text.PlainText
@@ -153,6 +157,8 @@ Page {
                                 width: parent.width + 16
                                 height: parent.height
                                 model: homeState.devices
+                                Accessible.role: Accessible.List
+                                Accessible.name: AppState.phoneCards
                                 cellWidth: width / page.columns
                                 cellHeight: (cellWidth - 16) / 0.65 + 20
                                 boundsBehavior: Flickable.StopAtBounds
@@ -170,13 +176,17 @@ Page {
                                 delegate: Item {
                                     id: cell
                                     required property DeviceCardState cardState
+                                    required property int index
                                     width: grid.cellWidth
                                     height: grid.cellHeight
 
                                     DeviceCard {
+                                        objectName: "deviceCard"
                                         width: parent.width - 16
                                         height: parent.height - 20
                                         cardState: cell.cardState
+                                        // Tab onto a card out of view brings it into view.
+                                        onActiveFocusChanged: if (activeFocus) grid.positionViewAtIndex(cell.index, GridView.Contain)
                                     }
                                 }
                             }

@@ -113,21 +113,31 @@ Rectangle {
             width: parent.width
             height: navItem.height + 28
 
-            Item {
+            // A real button: Tab reaches it, Enter or Space presses it, a screen reader names it.
+            AbstractButton {
                 id: navItem
                 objectName: "navItem"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.max(entryIcon.width, entryLabel.implicitWidth) + 16
                 height: entryIcon.height + 6 + entryLabel.implicitHeight + 16
+                hoverEnabled: true
+                focusPolicy: Qt.StrongFocus
+                Accessible.role: Accessible.Button
+                Accessible.name: AppState.completed
+                onHoveredChanged: navigation.isHovered = hovered
+                onClicked: navigation.deviceListRequested()
 
-                MouseArea {
-                    id: entryArea
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+
+                // Where the keyboard is: a ring around the entry.
+                Rectangle {
+                    objectName: "navFocusRing"
                     anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onEntered: navigation.isHovered = true
-                    onExited: navigation.isHovered = false
-                    onClicked: navigation.deviceListRequested()
+                    radius: 8
+                    color: "transparent"
+                    border.width: 2
+                    border.color: Theme.primary
+                    visible: navItem.visualFocus
                 }
 
                 Column {

@@ -72,6 +72,8 @@ Column {
 
     Text {
         objectName: "waitingText"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         anchors.horizontalCenter: parent.horizontalCenter
         text: AppState.waitingForDevice
         textFormat: Text.PlainText
@@ -82,6 +84,8 @@ Column {
 
     Text {
         objectName: "adbMissingText"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(implicitWidth, view.textWidth)
         visible: view.adbMissing

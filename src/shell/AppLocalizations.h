@@ -56,6 +56,18 @@ public:
     virtual QString switchTheme() const = 0;
     virtual QString deleteRecord() const = 0;
     virtual QString chooseLanguage() const = 0;
+
+    // Accessible names and descriptions: what a screen reader says of a control or a card.
+    virtual QString back() const = 0;
+    virtual QString searchPhones() const = 0;
+    virtual QString viewDetails() const = 0;
+    virtual QString phoneCards() const = 0;
+    virtual QString testedPhones() const = 0;
+    // A card: its title and serial number.
+    virtual QString cardName(const QString &title, const QString &serial) const = 0;
+    // A run under way: "45/100".
+    virtual QString cardTesting(const QString &progress) const = 0;
+    virtual QString cardComplete() const = 0;
 };
 
 class AppLocalizationsEn final : public AppLocalizations {
@@ -129,6 +141,17 @@ public:
     QString switchTheme() const override { return QStringLiteral("Switch between light and dark theme"); }
     QString deleteRecord() const override { return QStringLiteral("Delete this record"); }
     QString chooseLanguage() const override { return QStringLiteral("Choose the language"); }
+    QString back() const override { return QStringLiteral("Back"); }
+    QString searchPhones() const override { return QStringLiteral("Search Phone"); }
+    QString viewDetails() const override { return QStringLiteral("View Details"); }
+    QString phoneCards() const override { return QStringLiteral("Phones on the bench"); }
+    QString testedPhones() const override { return QStringLiteral("Tested phones"); }
+    QString cardName(const QString &title, const QString &serial) const override
+    {
+        return serial.isEmpty() ? title : QStringLiteral("%1, serial number %2").arg(title, serial);
+    }
+    QString cardTesting(const QString &progress) const override { return QStringLiteral("Testing: %1").arg(progress); }
+    QString cardComplete() const override { return QStringLiteral("Testing complete"); }
 };
 
 class AppLocalizationsEs final : public AppLocalizations {
@@ -209,6 +232,20 @@ public:
     QString switchTheme() const override { return QStringLiteral("Cambiar entre tema claro y oscuro"); }
     QString deleteRecord() const override { return QStringLiteral("Eliminar este registro"); }
     QString chooseLanguage() const override { return QStringLiteral("Elegir el idioma"); }
+    QString back() const override { return QStringLiteral("Atrás"); }
+    QString searchPhones() const override { return QStringLiteral("Buscar teléfono"); }
+    QString viewDetails() const override { return QStringLiteral("Ver detalles"); }
+    QString phoneCards() const override { return QStringLiteral("Teléfonos en el banco"); }
+    QString testedPhones() const override { return QStringLiteral("Teléfonos probados"); }
+    QString cardName(const QString &title, const QString &serial) const override
+    {
+        return serial.isEmpty() ? title : QStringLiteral("%1, número de serie %2").arg(title, serial);
+    }
+    QString cardTesting(const QString &progress) const override
+    {
+        return QStringLiteral("Prueba en curso: %1").arg(progress);
+    }
+    QString cardComplete() const override { return QStringLiteral("Prueba terminada"); }
 };
 
 class UnsupportedLocaleError : public std::runtime_error {

@@ -4,6 +4,7 @@
 
 #include "DeviceCardState.h"
 #include "LaunchProblems.h"
+#include "ChecksOutcome.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -61,6 +62,25 @@ QString MyAppState::cardNeedWords(int need, const QString &detail, const QString
     if (need != DeviceCardState::InstallFailed && need != DeviceCardState::StartFailed)
         return QString();
     return launchproblem::readProblem(detail).adbWords ? detail : QString();
+}
+
+QString MyAppState::cardName(const QString &title, const QString &serial, const QString &) const
+{
+    return m_texts->cardName(title, serial);
+}
+
+QString MyAppState::cardDescription(int need, const QString &needDetail, bool complete, const QString &progressLabel,
+                                    const QVariantMap &summary, const QString &languageCode) const
+{
+    if (need != DeviceCardState::None)
+        return cardNeed(need, needDetail, languageCode);
+    if (!complete)
+        return m_texts->cardTesting(progressLabel);
+    const checks::Summary run{summary.value(QStringLiteral("checks")).toInt(),
+                             summary.value(QStringLiteral("failed")).toStringList()};
+    // Read aloud, the whole outcome: every failed check is named.
+    const report::OutcomeLine outcome = report::outcomeLine(run, _locale.languageCode, [](const QString &) { return true; });
+    return outcome.text.isEmpty() ? m_texts->cardComplete() : m_texts->cardComplete() + QStringLiteral(". ") + outcome.text;
 }
 
 void MyAppState::_toggleTheme()

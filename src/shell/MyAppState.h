@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTranslator>
+#include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <memory>
 #include <vector>
@@ -36,6 +37,12 @@ class MyAppState : public QObject {
     Q_PROPERTY(QString switchTheme READ switchTheme NOTIFY localeChanged)
     Q_PROPERTY(QString deleteRecord READ deleteRecord NOTIFY localeChanged)
     Q_PROPERTY(QString chooseLanguage READ chooseLanguage NOTIFY localeChanged)
+    // Accessible names of controls whose text alone says too little, or is fixed in English.
+    Q_PROPERTY(QString back READ back NOTIFY localeChanged)
+    Q_PROPERTY(QString searchPhones READ searchPhones NOTIFY localeChanged)
+    Q_PROPERTY(QString viewDetails READ viewDetails NOTIFY localeChanged)
+    Q_PROPERTY(QString phoneCards READ phoneCards NOTIFY localeChanged)
+    Q_PROPERTY(QString testedPhones READ testedPhones NOTIFY localeChanged)
 
 public:
     // No default constructor: the QML engine of Qt 6.4 would use it in place of create() and
@@ -72,6 +79,11 @@ public:
     QString switchTheme() const { return m_texts->switchTheme(); }
     QString deleteRecord() const { return m_texts->deleteRecord(); }
     QString chooseLanguage() const { return m_texts->chooseLanguage(); }
+    QString back() const { return m_texts->back(); }
+    QString searchPhones() const { return m_texts->searchPhones(); }
+    QString viewDetails() const { return m_texts->viewDetails(); }
+    QString phoneCards() const { return m_texts->phoneCards(); }
+    QString testedPhones() const { return m_texts->testedPhones(); }
     // What a card says its phone needs (DeviceCardState::Need and its detail), in the language
     // in effect; "" for nothing. A failed install or start reads as what to do about it. The
     // language is an argument so a binding follows the selector.
@@ -79,6 +91,13 @@ public:
     // adb's own words about a failed install or start, shown small below cardNeed's sentence;
     // "" for every other need, and when the sentence already says it all.
     Q_INVOKABLE QString cardNeedWords(int need, const QString &detail, const QString &languageCode) const;
+
+    // What a screen reader says of a card: its name (the title and serial number it shows)
+    // and its description (what the phone needs, the run under way, or the completed run's
+    // whole outcome, never cut as the card's two lines are). `summary` is RunOutcome.summary's.
+    Q_INVOKABLE QString cardName(const QString &title, const QString &serial, const QString &languageCode) const;
+    Q_INVOKABLE QString cardDescription(int need, const QString &needDetail, bool complete, const QString &progressLabel,
+                                        const QVariantMap &summary, const QString &languageCode) const;
 
     // Flips light and dark.
     Q_INVOKABLE void toggleTheme() { _toggleTheme(); }

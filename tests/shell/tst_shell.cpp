@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "AppLocalizations.h"
 #include "AppThemes.h"
+#include "DeviceCardState.h"
 #include "MyAppState.h"
 
 #include <QCoreApplication>
@@ -140,6 +141,58 @@ private slots:
         state.setLocale("en", "US");
         QCOMPARE(state.connectedDevices(), QString("Connected Devices"));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Cancel"));
+    }
+
+    // What a screen reader says of a card: named by its phone, described by what it needs, the
+    // run under way, or the whole outcome (every failed name, where the card's lines cut them).
+    void cardIsNamedAndDescribed_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("need");
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<QVariantMap>("summary");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        const QVariantMap none;
+        const QVariantMap passed{{"checks", 20}, {"failed", QStringList()}};
+        const QVariantMap failed{{"checks", 20}, {"failed", QStringList{"Speaker", "Earpiece", "Wi-Fi", "NFC"}}};
+        QTest::newRow("counting") << "en" << int(DeviceCardState::None) << false << none
+                                  << "Pixel , serial number R58N12" << "Testing: 45/100";
+        QTest::newRow("all passed") << "en" << int(DeviceCardState::None) << true << passed
+                                    << "Pixel , serial number R58N12" << "Testing complete. All checks passed";
+        QTest::newRow("failed, every name")
+            << "en" << int(DeviceCardState::None) << true << failed << "Pixel , serial number R58N12"
+            << "Testing complete. 4 checks failed: Speaker, Earpiece, Wi-Fi, NFC";
+        QTest::newRow("a need before the outcome")
+            << "en" << int(DeviceCardState::Reconnect) << true << passed << "Pixel , serial number R58N12"
+            << "The phone is offline: reconnect it";
+        QTest::newRow("Spanish, counting") << "es" << int(DeviceCardState::None) << false << none
+                                           << "Pixel , número de serie R58N12" << "Prueba en curso: 45/100";
+        QTest::newRow("Spanish, failed")
+            << "es" << int(DeviceCardState::None) << true << failed << "Pixel , número de serie R58N12"
+            << "Prueba terminada. 4 comprobaciones fallidas: Speaker, Earpiece, Wi-Fi, NFC";
+        QTest::newRow("Spanish, a need") << "es" << int(DeviceCardState::AcceptDebugging) << false << none
+                                         << "Pixel , número de serie R58N12"
+                                         << "Acepte la depuración USB en el teléfono";
+    }
+    void cardIsNamedAndDescribed()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, need);
+        QFETCH(bool, complete);
+        QFETCH(QVariantMap, summary);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        MyAppState state(nullptr);
+        state.setLocale(language, language == "es" ? "ES" : "US");
+        QCOMPARE(state.cardName("Pixel ", "R58N12", language), name);
+        QCOMPARE(state.cardDescription(need, QString(), complete, "45/100", summary, language), description);
+    }
+
+    void cardWithoutSerialIsNamedByItsTitle()
+    {
+        MyAppState state(nullptr);
+        QCOMPARE(state.cardName("Pixel ", "", "en"), QString("Pixel "));
     }
 };
 
