@@ -91,6 +91,15 @@ void PhoneHealth::endProbe(const QString &serial)
         m_probesRunning.remove(serial);
 }
 
+bool AdbClient::ProbeRun::goesOn()
+{
+    if (!abandoned && wanted && !wanted()) {
+        abandoned = true;
+        stopped = true;
+    }
+    return !abandoned;
+}
+
 AdbClient::ProbeRun::~ProbeRun()
 {
     for (const QString &line : std::as_const(lines))
@@ -105,7 +114,7 @@ QCoro::Task<QString> AdbClient::executeShellCommand(QString serial, QString comm
 
 QCoro::Task<QString> AdbClient::probeCommand(ProbeRun &run, QString command)
 {
-    if (run.stopped)
+    if (!run.goesOn() || run.stopped)
         co_return QString();
     const adb::ProcessResult result =
             co_await adb::runAdb(shellArguments(run.serial, command), m_health.limitFor(run.serial),
@@ -118,9 +127,10 @@ QCoro::Task<QString> AdbClient::probeCommand(ProbeRun &run, QString command)
     co_return adb::trimmedOutput(result.standardOutput);
 }
 
-QCoro::Task<DeviceProperties> AdbClient::getDeviceDetails(QString serial)
+QCoro::Task<DeviceProperties> AdbClient::getDeviceDetails(QString serial, std::function<bool()> wanted)
 {
     ProbeRun run{serial};
+    run.wanted = std::move(wanted);
     // A phone that is not answering is probed by one run at a time; any other run meanwhile
     // gives what a refusing phone gives without asking it.
     if (!m_health.beginProbe(serial))
@@ -207,7 +217,8 @@ QCoro::Task<QString> AdbClient::getBatteryLevel(QString serial)
 
 QCoro::Task<QString> AdbClient::checkMdmStatus(ProbeRun &run)
 {
-    run.lines.append(QStringLiteral("Checking MDM Status..."));
+    if (run.goesOn())
+        run.lines.append(QStringLiteral("Checking MDM Status..."));
     // All three always run, whatever the earlier ones found.
     const bool deviceOwner = co_await checkDeviceOwner(run);
     const bool activeAdmins = co_await checkActiveAdmins(run);
@@ -219,21 +230,24 @@ QCoro::Task<QString> AdbClient::checkMdmStatus(ProbeRun &run)
 QCoro::Task<bool> AdbClient::checkDeviceOwner(ProbeRun &run)
 {
     const bool found = adb::mdmCheckFound(co_await probeCommand(run, kDeviceOwnerCommand));
-    run.lines.append(QStringLiteral("Device Owner: ") + foundText(found));
+    if (!run.abandoned)
+        run.lines.append(QStringLiteral("Device Owner: ") + foundText(found));
     co_return found;
 }
 
 QCoro::Task<bool> AdbClient::checkActiveAdmins(ProbeRun &run)
 {
     const bool found = adb::mdmCheckFound(co_await probeCommand(run, kActiveAdminsCommand));
-    run.lines.append(QStringLiteral("Active Admins: ") + foundText(found));
+    if (!run.abandoned)
+        run.lines.append(QStringLiteral("Active Admins: ") + foundText(found));
     co_return found;
 }
 
 QCoro::Task<bool> AdbClient::checkManagedProfiles(ProbeRun &run)
 {
     const bool found = adb::mdmCheckFound(co_await probeCommand(run, kManagedProfilesCommand));
-    run.lines.append(QStringLiteral("Managed Profiles: ") + foundText(found));
+    if (!run.abandoned)
+        run.lines.append(QStringLiteral("Managed Profiles: ") + foundText(found));
     co_return found;
 }
 

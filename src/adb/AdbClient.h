@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 
 // One line of the device listing: "R58N12ABCDE\tdevice".
 struct ListedDevice {
@@ -62,8 +63,10 @@ public:
     // The nine probed entries, eleven adb runs strictly one after the other. Once one of them
     // runs out its limit the phone is not answering: the rest are not run, and the phone gets
     // what a phone refusing every command gets. A suspect phone whose probe is already
-    // running gets those values at once.
-    QCoro::Task<DeviceProperties> getDeviceDetails(QString serial);
+    // running gets those values at once. Before each run the probe asks wanted (when given)
+    // whether anyone still waits for it: once no one does, it asks the phone nothing more and
+    // writes no line for what it did not ask.
+    QCoro::Task<DeviceProperties> getDeviceDetails(QString serial, std::function<bool()> wanted = {});
     QCoro::Task<QString> checkMdmStatus(QString serial);
     QCoro::Task<bool> checkDeviceOwner(QString serial);
     QCoro::Task<bool> checkActiveAdmins(QString serial);
@@ -85,8 +88,13 @@ private:
         ProbeRun(const ProbeRun &) = delete;
         ProbeRun &operator=(const ProbeRun &) = delete;
 
+        // False once no one waits for the probe any more (and from then on).
+        bool goesOn();
+
         QString serial;
+        std::function<bool()> wanted;
         bool stopped = false;
+        bool abandoned = false;
         QStringList lines;
     };
     QCoro::Task<QString> probeCommand(ProbeRun &run, QString command);

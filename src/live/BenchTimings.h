@@ -15,6 +15,10 @@ struct BenchTimings {
     // on the phone and the adb server, so a few at once serve many phones plugged together
     // sooner, while a bound keeps a crowd of them from starving the rest of the bench.
     int probesAtOnce = 4;
+    // Phones not ready (offline, not yet authorised, ...) probed at the same time, besides the
+    // probes above. Their commands are refused, or wait on a phone that is still connecting, so
+    // they run apart: a ready phone never waits for a slot one of them holds.
+    int notReadyProbesAtOnce = 2;
     // A phone's figures (its battery level) older than this are read again at the next
     // report of the tracker, once no phone waits for its probe.
     int figuresAgeMs = 60000;

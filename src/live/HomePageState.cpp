@@ -59,7 +59,7 @@ QSet<QString> HomePageState::launchedDevices() const
 
 bool HomePageState::idle() const
 {
-    return m_queue.isEmpty() && m_slotsTaken == 0 && !m_listing;
+    return m_queue.isEmpty() && m_slotsTaken == 0 && m_notReadySlotsTaken == 0 && !m_listing;
 }
 
 void HomePageState::start()
@@ -151,10 +151,10 @@ void HomePageState::endSession(const QString &serial)
     if (!session)
         return;
     m_queue.removeIf([session](const Queued &queued) { return queued.session == session; });
-    // Its probe may still wait on adb: the slot is free for the others at once, and what the
-    // probe finds is dropped.
+    // Its probe may still wait on adb: the slot is free for the others at once, the probe asks
+    // the phone nothing more, and what it found is dropped.
     if (session->holdsSlot())
-        --m_slotsTaken;
+        --slotsTaken(session->ready());
     delete session;
 }
 
@@ -185,28 +185,41 @@ bool HomePageState::isQueued(const PhoneSession *session, Work work) const
 
 void HomePageState::runQueued()
 {
-    while (m_slotsTaken < std::max(1, m_timings.probesAtOnce)) {
-        // The first probe of a phone not busy already; a figures reading only when no probe waits.
-        auto next = std::find_if(m_queue.begin(), m_queue.end(), [](const Queued &queued) {
-            return queued.work == Work::Probe && queued.session && !queued.session->holdsSlot();
+    m_queue.removeIf([](const Queued &queued) { return !queued.session; });
+    const auto waiting = [this](auto &&wanted) {
+        return std::find_if(m_queue.begin(), m_queue.end(), [&wanted](const Queued &queued) {
+            return !queued.session->holdsSlot() && wanted(queued);
         });
+    };
+    // Ready phones: their probes in the order they came, however many phones not ready came
+    // before them; figures readings only once no ready phone waits for its probe.
+    while (m_slotsTaken < std::max(1, m_timings.probesAtOnce)) {
+        auto next = waiting([](const Queued &queued) { return queued.work == Work::Probe && queued.session->ready(); });
         if (next == m_queue.end() && std::none_of(m_queue.cbegin(), m_queue.cend(), [](const Queued &queued) {
-                return queued.work == Work::Probe;
+                return queued.work == Work::Probe && queued.session->ready();
             })) {
-            next = std::find_if(m_queue.begin(), m_queue.end(), [](const Queued &queued) {
-                return queued.session && !queued.session->holdsSlot();
-            });
+            next = waiting([](const Queued &queued) { return queued.work == Work::Figures; });
         }
         if (next == m_queue.end())
-            return;
-        const Queued work = *next;
-        m_queue.erase(next);
-        if (!work.session)
-            continue;
-        work.session->setHoldsSlot(true);
-        ++m_slotsTaken;
-        startDetached(runWork(work));
+            break;
+        startWork(next);
     }
+    // Phones not ready, in slots of their own.
+    while (m_notReadySlotsTaken < std::max(1, m_timings.notReadyProbesAtOnce)) {
+        auto next = waiting([](const Queued &queued) { return queued.work == Work::Probe && !queued.session->ready(); });
+        if (next == m_queue.end())
+            break;
+        startWork(next);
+    }
+}
+
+void HomePageState::startWork(QList<Queued>::iterator next)
+{
+    const Queued work = *next;
+    m_queue.erase(next);
+    work.session->setHoldsSlot(true);
+    ++slotsTaken(work.session->ready());
+    startDetached(runWork(work));
 }
 
 QCoro::Task<> HomePageState::runWork(Queued work)
@@ -229,7 +242,7 @@ QCoro::Task<> HomePageState::runWork(Queued work)
     if (!self || !session)
         co_return;
     session->setHoldsSlot(false);
-    --m_slotsTaken;
+    --slotsTaken(session->ready());
     runQueued();
 }
 

@@ -20,8 +20,9 @@
 // The home page's state: follows "adb track-devices" (DeviceTracker), whose every report names
 // each device with its state, and keeps its picture of the phones from those reports alone:
 // one PhoneSession per presence of a phone. A phone that is new, or whose state changed, gets a
-// new session, is probed (a few phones at a time, none waiting for another phone's probe), gets
-// its card as soon as its own probe has ended, and is launched when it is ready; a phone missing
+// new session, is probed (a few phones at a time, none waiting for another phone's probe; a ready
+// phone never waiting for the probes of phones that are not), gets its card as soon as its own
+// probe has ended, and is launched when it is ready; a phone missing
 // from a report, or in another state, has its session deleted at once (with everything it
 // started), so its next return is probed and launched again however short the absence was.
 // Nothing runs until start(): the application's window starts it.
@@ -84,6 +85,10 @@ private:
     void queue(PhoneSession *session, Work work);
     bool isQueued(const PhoneSession *session, Work work) const;
     void runQueued();
+    // Takes the work out of the queue and runs it in a slot of its phone's kind.
+    void startWork(QList<Queued>::iterator next);
+    // The slots taken by sessions of phones ready (true) or not (false).
+    int &slotsTaken(bool ready) { return ready ? m_slotsTaken : m_notReadySlotsTaken; }
     QCoro::Task<> runWork(Queued work);
     QCoro::Task<> listInstead();
     void setAdbMissing(bool missing);
@@ -102,10 +107,13 @@ private:
     QHash<QString, PhoneSession *> m_sessions;
     // The ids of the last report, in its order: the order of the cards.
     QStringList m_order;
-    // Probes first, in the order the phones came; figures readings only once no probe waits.
+    // The work waiting for a slot, in the order it was asked for. Ready phones' probes are
+    // started first, then figures readings; probes of phones not ready run in slots of their own.
     QList<Queued> m_queue;
-    // Probes and figures readings running for current sessions (one at a time per session).
+    // Probes and figures readings running for current sessions of ready phones (one at a time
+    // per session), and probes running for current sessions of phones not ready.
     int m_slotsTaken = 0;
+    int m_notReadySlotsTaken = 0;
     bool m_listing = false;
 
     bool m_started = false;

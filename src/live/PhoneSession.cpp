@@ -57,7 +57,13 @@ QCoro::Task<> PhoneSession::probe()
     QPointer<PhoneSession> self(this);
     const std::shared_ptr<AdbClient> client = m_services.adb;
     const QString serial = m_serial;
-    DeviceProperties properties = co_await client->getDeviceDetails(serial);
+    // A presence that has ended asks its phone nothing more: the phone's next presence, ready
+    // now perhaps, is probed afresh and must not share the adb server with this one's leftovers.
+    // (The question is named, and so is the probe, before it is awaited: g++ 12 frees the copies
+    // a lambda built inside a co_await expression captured while they are still in use.)
+    const std::function<bool()> wanted = [self] { return self && !adb::childprocesses::stopping(); };
+    QCoro::Task<DeviceProperties> probing = client->getDeviceDetails(serial, wanted);
+    DeviceProperties properties = co_await std::move(probing);
     // A bench that is stopping ended the probe's runs: nothing of it is shown or launched.
     if (!self || adb::childprocesses::stopping())
         co_return;

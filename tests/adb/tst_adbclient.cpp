@@ -54,6 +54,8 @@ private slots:
     void suspectPhoneHealsWhenItAnswers();
     void oneProbeOfASuspectPhoneAtATime();
     void listingThatNeverAnswers();
+    void probeNoLongerWanted_data();
+    void probeNoLongerWanted();
     void mdmStatus_data();
     void mdmStatus();
     void adbMissingThrows();
@@ -292,6 +294,40 @@ void TestAdbClient::listingThatNeverAnswers()
     QCOMPARE(runSync(client.listDevices()), QStringList());
     QCOMPARE(testing::consoleLines(),
              QStringList{"ADB command timed out after " + adbtest::secondsText(limits.command) + " s: adb devices"});
+}
+
+// A probe no one waits for any more (its phone's presence ended) asks the phone nothing more,
+// and writes lines only for what it asked.
+void TestAdbClient::probeNoLongerWanted_data()
+{
+    QTest::addColumn<int>("asked"); // commands run before no one waits any more
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("not wanted from the start") << 0 << QStringList();
+    QTest::newRow("after the model") << 1 << QStringList();
+    QTest::newRow("after the device owner check")
+            << 6 << QStringList{"Checking MDM Status...", "Device Owner: Found"};
+    QTest::newRow("wanted to the end") << 11 << QStringList{"Checking MDM Status...", "Device Owner: Found",
+                                                            "Active Admins: Not Found", "Managed Profiles: Found"};
+}
+
+void TestAdbClient::probeNoLongerWanted()
+{
+    QFETCH(int, asked);
+    QFETCH(QStringList, lines);
+    FakeAdb fake;
+    for (qsizetype i = 0; i < kProbeCommands.size(); ++i)
+        fake.answer(kSerial, kProbeCommands.at(i), 0, i == 6 ? QString() : QStringLiteral("answer\n"));
+
+    AdbClient client;
+    const DeviceProperties properties =
+            runSync(client.getDeviceDetails(kSerial, [&fake, asked] { return fake.invocations().size() < asked; }));
+
+    QStringList expected;
+    for (const QString &command : kProbeCommands.mid(0, asked))
+        expected << "-s " + kSerial + " shell " + command;
+    QCOMPARE(fake.invocations(), expected);
+    QCOMPARE(testing::consoleLines(), lines);
+    QCOMPARE(properties.value(QStringLiteral("model")), asked >= 1 ? QStringLiteral("answer") : QString());
 }
 
 void TestAdbClient::mdmStatus_data()

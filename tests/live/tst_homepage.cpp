@@ -710,6 +710,65 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(LogCat::runningFollowers(), 0, kWaitMs);
     }
 
+    // A hub switched on: the phones are reported not ready first (offline while they connect),
+    // and the commands of a phone still connecting may wait on it. Their probes run in slots of
+    // their own, so a ready phone's probe starts at once, however many phones not ready came
+    // before it; when they all turn ready together, each is probed anew and launched.
+    void readyPhoneWaitsForNoPhoneNotReady()
+    {
+        adb::RunLimits limits = adbtest::shortLimits(std::chrono::milliseconds(60000), std::chrono::milliseconds(60000));
+        BenchTimings timings = Bench::timings(limits);
+        timings.probesAtOnce = 2;
+        timings.notReadyProbesAtOnce = 2;
+        adbtest::FakeAdb adb;
+        adb.appInstalledAndStarts();
+        QStringList connecting;
+        for (int i = 0; i < 8; ++i)
+            connecting << QStringLiteral("N%1").arg(i);
+        const auto listed = [&adb](const QStringList &serials, const QString &state, const QString &extra = {}) {
+            QByteArray text = "List of devices attached\n";
+            for (const QString &serial : serials)
+                text += (serial + u'\t' + state + u'\n').toUtf8();
+            if (!extra.isEmpty())
+                text += (extra + u'\n').toUtf8();
+            adb.write(QStringLiteral("devices.txt"), text + '\n');
+        };
+        const auto notReadyProbed = [&adb, &connecting] {
+            int probed = 0;
+            for (const QString &serial : connecting)
+                probed += adb.invocations().contains("-s " + serial + " shell getprop ro.product.model") ? 1 : 0;
+            return probed;
+        };
+        adb.wedge(connecting);
+        listed(connecting, QStringLiteral("offline"));
+        HomePageState state(timings);
+        state.start();
+        QTRY_COMPARE_WITH_TIMEOUT(notReadyProbed(), 2, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(adb.pids(QStringLiteral("-s N")).size(), 2, kWaitMs);
+        const QList<qint64> waitingOnPhones = adb.pids(QStringLiteral("-s N"));
+
+        listed(connecting, QStringLiteral("offline"), QStringLiteral("R1\tdevice"));
+        QTRY_COMPARE_WITH_TIMEOUT(launches(), QStringList{"Launching R1"}, kWaitMs);
+        QCOMPARE(state.devices()->ids(), QStringList{"R1"});
+        QCOMPARE(notReadyProbed(), 2); // the others still wait for a slot of their own kind
+
+        // They connect, all at once: each is probed as the ready phone it is now.
+        adb.wedge({});
+        listed(connecting, QStringLiteral("device"), QStringLiteral("R1\tdevice"));
+        QSet<QString> all{"Launching R1"};
+        for (const QString &serial : connecting)
+            all.insert("Launching " + serial);
+        QTRY_COMPARE_WITH_TIMEOUT(launchSet(), all, kWaitMs);
+        QCOMPARE(launches().size(), all.size());
+        QTRY_VERIFY_WITH_TIMEOUT(state.idle(), kWaitMs);
+        QCOMPARE(state.devices()->ids(), QStringList(connecting) << "R1");
+
+        for (const qint64 pid : waitingOnPhones)
+            ::kill(pid_t(pid), SIGKILL);
+        adb.write(QStringLiteral("logcat.stop"), "");
+        QTRY_COMPARE_WITH_TIMEOUT(LogCat::runningFollowers(), 0, kWaitMs);
+    }
+
     // What a card says instead of a bar that does not move: the phone's state, or why its
     // launch failed. A phone that told nothing is named by its id.
     void cardSaysWhatThePhoneNeeds_data()
