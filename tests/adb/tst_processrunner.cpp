@@ -152,7 +152,10 @@ void TestProcessRunner::endedRunNotGoneAtOnceIsLeftToChildProcesses()
     FakeAdb fake;
     fake.write(QStringLiteral("devices.exit"), "hang");
 
-    const adb::ProcessResult result = runSync(adb::runAdb({QStringLiteral("devices")}, 200ms, 0ms));
+    // Long enough for the fake to note its process id first, also as a Windows program under
+    // Wine on a busy machine.
+    const adb::ProcessResult result =
+        runSync(adb::runAdb({QStringLiteral("devices")}, adbtest::limit(200ms), 0ms));
 
     QCOMPARE(result.exitCode, -1);
     QVERIFY(result.timedOut);
