@@ -509,7 +509,7 @@ private slots:
             QVERIFY(testing::consoleLines().contains(QStringLiteral("All benches not read: connection string not readable: ")
                                                      + reason));
             for (const QString &language : {QStringLiteral("en"), QStringLiteral("es")}) {
-                windowLines << store->panelLine(store->status(), store->waitingCount(), language, store->refusedCount(),
+                windowLines << store->panelLine(store->status(), store->waiting(), language, store->refused(),
                                                 store->queueUsable())
                             << store->readProblemLine(list.readStatus(), list.problemDetail(), language);
             }
@@ -607,7 +607,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!store->queueUsable(), kPatience);
         testing::wait(store->queueRun(makeRun("h1", "Line 14", "91", "H1", 18, "[]")));
         QCOMPARE(store->waiting(), 1);
-        QCOMPARE(store->panelLine(store->status(), store->waitingCount(), QStringLiteral("en"), store->refusedCount(),
+        QCOMPARE(store->panelLine(store->status(), store->waiting(), QStringLiteral("en"), store->refused(),
                                   store->queueUsable()),
                  QStringLiteral("Central: queue file not usable, 1 waiting"));
         QTest::qWait(1000); // several tries meanwhile: one line
@@ -675,7 +675,7 @@ private slots:
             return line.startsWith(QLatin1String("Central run refused, kept apart: big: "));
         });
         QVERIFY2(refusal->contains(QLatin1String("index row size")), qPrintable(*refusal));
-        QCOMPARE(store->panelLine(store->status(), store->waitingCount(), QStringLiteral("en"), store->refusedCount(),
+        QCOMPARE(store->panelLine(store->status(), store->waiting(), QStringLiteral("en"), store->refused(),
                                   store->queueUsable()),
                  QStringLiteral("Central: connected, 1 refused"));
         QCOMPARE(linesStartingWith(QStringLiteral("Central store failing: ")), 0);
