@@ -179,8 +179,8 @@ Page {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(0, body.width - viewTabs.width - 3 * viewSwitch.spacing
                                    - (centralState.loading ? 32 + viewSwitch.spacing : 0))
-                visible: page.allBenches && !centralState.loading && centralState.problem !== 1
-                text: Central.readProblemLine(centralState.problem, centralState.problemDetail,
+                visible: page.allBenches && !centralState.loading && centralState.readFailed
+                text: Central.readProblemLine(centralState.readStatus, centralState.problemDetail,
                                               AppState.languageCode)
                 textFormat: Text.PlainText
                 elide: Text.ElideRight

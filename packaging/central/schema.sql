@@ -18,27 +18,8 @@
 \set ON_ERROR_STOP on
 BEGIN;
 
--- The schema's version, one row; a bench refuses to send to a version it does not know.
-CREATE TABLE bench_schema (version integer NOT NULL);
+\ir runs.sql
 INSERT INTO bench_schema (version) VALUES (2);
-
--- run_id is made once by the bench when the run completes: a send repeated after a lost reply
--- is the same run (INSERT ... ON CONFLICT (run_id) DO NOTHING).
-CREATE TABLE bench_runs (
-    run_id text PRIMARY KEY,
-    bench text NOT NULL,
-    device_id text NOT NULL,
-    manufacturer text NOT NULL,
-    model text NOT NULL,
-    imei text NOT NULL,
-    serial text NOT NULL,
-    completed_at timestamptz NOT NULL,
-    results jsonb NOT NULL,
-    received_at timestamptz NOT NULL DEFAULT now()
-);
--- A phone is its IMEI, else its serial number: the report looks its runs up so.
-CREATE INDEX bench_runs_phone ON bench_runs
-    ((CASE WHEN imei <> '' THEN imei ELSE serial END), completed_at);
 
 \ir phones.sql
 

@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "CentralDatabase.h"
 
-#include "PhonesSql.h"
 #include "ResultsFile.h"
+#include "SchemaSql.h"
 
 #include <QByteArray>
 #include <QRegularExpression>
@@ -27,18 +27,6 @@ void ConnectionDeleter::operator()(pg_conn *connection) const
 }
 
 namespace {
-
-// The schema, as packaging/central/schema.sql has it (without its grants).
-const std::array<const char *, 3> kCreateRuns {
-    "CREATE TABLE bench_schema (version integer NOT NULL)",
-    "CREATE TABLE bench_runs ("
-    "run_id text PRIMARY KEY, bench text NOT NULL, device_id text NOT NULL, manufacturer text NOT NULL, "
-    "model text NOT NULL, imei text NOT NULL, serial text NOT NULL, completed_at timestamptz NOT NULL, "
-    "results jsonb NOT NULL, received_at timestamptz NOT NULL DEFAULT now())",
-    // A phone is its IMEI, else its serial: the report looks its runs up so.
-    "CREATE INDEX bench_runs_phone ON bench_runs "
-    "((CASE WHEN imei <> '' THEN imei ELSE serial END), completed_at)",
-};
 
 // Version 1 had no bench_phones: made and filled from the runs (phones.sql), as
 // packaging/central/upgrade-to-2.sql does. Benches still sending wait for the lock meanwhile.
@@ -116,12 +104,11 @@ std::optional<int> schemaVersion(pg_conn *connection, const QString &connectionT
     return QByteArray(PQgetvalue(version.get(), 0, 0)).toInt();
 }
 
-// Each phone's latest run, kept by the server as runs arrive and filled from the runs already
-// there (packaging/central/phones.sql, several statements: sent as one simple query, with no
-// parameters).
-void createPhones(pg_conn *connection, const QString &connectionText)
+// Several statements of a file built into the bench (packaging/central/runs.sql,
+// phones.sql): sent as one simple query, with no parameters.
+void commands(pg_conn *connection, const QString &connectionText, const char *sql)
 {
-    const Result result(PQexec(connection, kPhonesSql));
+    const Result result(PQexec(connection, sql));
     if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK)
         fail(connection, result.get(), connectionText);
 }
@@ -152,15 +139,16 @@ void ensureSchema(pg_conn *connection, const QString &connectionText)
                 PGRES_TUPLES_OK);
             version = schemaVersion(connection, connectionText);
             if (!version) {
-                for (const char *statement : kCreateRuns)
-                    command(connection, connectionText, statement);
-                createPhones(connection, connectionText);
+                // The schema's version and the runs (runs.sql), then each phone's latest run,
+                // kept by the server as runs arrive (phones.sql): as schema.sql makes them.
+                commands(connection, connectionText, kRunsSql);
+                commands(connection, connectionText, kPhonesSql);
                 run(connection, connectionText, "INSERT INTO bench_schema (version) VALUES ($1::integer)",
                     {QByteArray::number(kSchemaVersion)}, PGRES_COMMAND_OK);
                 version = kSchemaVersion;
             } else if (*version == 1) {
                 command(connection, connectionText, kLockRuns);
-                createPhones(connection, connectionText);
+                commands(connection, connectionText, kPhonesSql);
                 run(connection, connectionText, "UPDATE bench_schema SET version = $1::integer",
                     {QByteArray::number(kSchemaVersion)}, PGRES_COMMAND_OK);
                 version = kSchemaVersion;

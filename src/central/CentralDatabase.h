@@ -23,9 +23,10 @@ struct pg_conn;
 namespace centraldb {
 
 // Tables bench_runs and bench_phones (each phone's latest run, kept by a trigger) and the
-// schema's version (table bench_schema, one row). The same statements are in
-// packaging/central/schema.sql for a DBA who creates the schema by hand, and in
-// packaging/central/upgrade-to-2.sql for one who keeps a version 1 schema.
+// schema's version (table bench_schema, one row), made by the statements of
+// packaging/central/runs.sql and phones.sql, built into the bench; packaging/central/schema.sql
+// includes the same files for a DBA who creates the schema by hand, and
+// packaging/central/upgrade-to-2.sql includes phones.sql for one who keeps a version 1 schema.
 constexpr int kSchemaVersion = 2;
 
 // A failure, with its message already free of secrets and on one line.

@@ -38,24 +38,24 @@ QCoro::Task<> CentralListState::readPhones(QString query)
     m_query = query;
     m_loading = true;
     emit loadingChanged();
-    int problem = int(central::Status::Connected);
+    central::Status status = central::Status::Connected;
     QString detail;
     std::vector<centraldb::Phone> phones;
     try {
         phones = co_await m_store->listPhones();
     } catch (const centraldb::Error &error) {
-        problem = int(error.status());
+        status = error.status();
         detail = error.message();
         console::line(QStringLiteral("All benches not read: ") + error.message());
     }
     if (!self)
         co_return;
-    if (problem == int(central::Status::Connected))
+    if (status == central::Status::Connected)
         m_phones.setPhones(std::move(phones), m_query);
     m_loading = false;
     emit loadingChanged();
-    if (problem != m_problem || detail != m_problemDetail) {
-        m_problem = problem;
+    if (status != m_readStatus || detail != m_problemDetail) {
+        m_readStatus = status;
         m_problemDetail = detail;
         emit problemChanged();
     }

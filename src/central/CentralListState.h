@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CentralPhoneListModel.h"
+#include "CentralRules.h"
 #include "HardwareCheck.h"
 
 #include <QCoroTask>
@@ -14,13 +15,15 @@ class CentralStore;
 
 // The list page's "All benches": reads the phones from the central store (on a worker; the
 // page stays as it is meanwhile), searches them, and opens a phone's report from its runs
-// merged in order. A failed read leaves the rows as they were and says why in problem.
+// merged in order. A failed read leaves the rows as they were and says why (readFailed,
+// readStatus and problemDetail).
 class CentralListState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(CentralPhoneListModel *phones READ model CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
-    Q_PROPERTY(int problem READ problem NOTIFY problemChanged)
+    Q_PROPERTY(bool readFailed READ readFailed NOTIFY problemChanged)
+    Q_PROPERTY(int readStatus READ readStatus NOTIFY problemChanged)
     Q_PROPERTY(QString problemDetail READ problemDetail NOTIFY problemChanged)
 
 public:
@@ -29,8 +32,10 @@ public:
 
     CentralPhoneListModel *model() { return &m_phones; }
     bool loading() const { return m_loading; }
-    // A central::Status: Connected when the last read worked.
-    int problem() const { return m_problem; }
+    // Whether the last read failed.
+    bool readFailed() const { return m_readStatus != central::Status::Connected; }
+    // The store's central::Status as the last read found it: Connected when it worked.
+    int readStatus() const { return int(m_readStatus); }
     // What went wrong with the last read (libpq's or the server's words, free of secrets);
     // empty when it worked.
     QString problemDetail() const { return m_problemDetail; }
@@ -56,6 +61,6 @@ private:
     CentralPhoneListModel m_phones;
     QString m_query;
     bool m_loading = false;
-    int m_problem = 1; // Connected
+    central::Status m_readStatus = central::Status::Connected;
     QString m_problemDetail;
 };

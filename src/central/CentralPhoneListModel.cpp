@@ -8,7 +8,7 @@
 #include <utility>
 
 CentralPhoneListModel::CentralPhoneListModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : FilteredListModel(parent)
 {
 }
 
@@ -43,41 +43,17 @@ void CentralPhoneListModel::setPhones(std::vector<centraldb::Phone> phones, cons
     for (centraldb::Phone &phone : phones)
         keys.append(phone.searchKey.isEmpty() ? searchKey(phone) : std::exchange(phone.searchKey, QString()));
     std::vector<centraldb::Phone> oldPhones = std::exchange(m_phones, std::move(phones));
-    QList<QString> oldKeys = std::exchange(m_searchKeys, std::move(keys));
-    showRows(devicelist::matchingRows(m_searchKeys, query));
+    QList<QString> oldKeys = setSearchKeys(std::move(keys), query);
     // A hundred thousand rows take a while to free: not on the UI thread.
     if (!oldPhones.empty())
         QThreadPool::globalInstance()->start([phones = std::move(oldPhones), keys = std::move(oldKeys)] {});
 }
 
-void CentralPhoneListModel::filter(const QString &query)
+QVariant CentralPhoneListModel::entryData(int entry, int role) const
 {
-    showRows(devicelist::matchingRows(m_searchKeys, query));
-}
-
-void CentralPhoneListModel::showRows(QList<int> rows)
-{
-    const bool countChanges = rows.size() != m_rows.size();
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-    if (countChanges)
-        emit countChanged();
-}
-
-int CentralPhoneListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QVariant CentralPhoneListModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const centraldb::Phone &phone = m_phones[size_t(m_rows[index.row()])];
+    const centraldb::Phone &phone = m_phones[size_t(entry)];
     switch (role) {
     case LabelRole:
-    case Qt::DisplayRole:
         return QString(phone.manufacturer + u' ' + phone.model);
     case DateRole:
         return dateColumn(phone);
@@ -88,14 +64,4 @@ QVariant CentralPhoneListModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
-}
-
-QHash<int, QByteArray> CentralPhoneListModel::roleNames() const
-{
-    return {
-        {LabelRole, "label"},
-        {DateRole, "date"},
-        {RecordIdRole, "recordId"},
-        {RecordRole, "record"},
-    };
 }

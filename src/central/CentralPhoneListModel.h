@@ -3,9 +3,8 @@
 #pragma once
 
 #include "CentralDatabase.h"
+#include "FilteredListModel.h"
 
-#include <QAbstractListModel>
-#include <QList>
 #include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <vector>
@@ -14,24 +13,15 @@
 // bench's own list (label, date, recordId, record) so the page draws both alike; record also
 // holds the bench. The search matches the phone label, the IMEI and the serial number;
 // search keys are made once per load, so a keystroke only compares.
-class CentralPhoneListModel : public QAbstractListModel {
+class CentralPhoneListModel : public FilteredListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The list page's central state owns its phones")
-    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
-    enum Roles {
-        LabelRole = Qt::UserRole + 1,
-        DateRole,
-        RecordIdRole,
-        RecordRole,
-    };
-
     explicit CentralPhoneListModel(QObject *parent = nullptr);
 
     void setPhones(std::vector<centraldb::Phone> phones, const QString &query);
-    void filter(const QString &query);
 
     // The record a row stands for, as the report reads one: manufacturer, model, iemi, sno,
     // createdAt (UTC, "yyyy-MM-dd HH:mm:ss"), plus bench and the phone's key.
@@ -41,17 +31,8 @@ public:
     // What a search matches: label, IMEI and serial, one per line, lower-cased.
     static QString searchKey(const centraldb::Phone &phone);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-signals:
-    void countChanged();
-
 private:
-    void showRows(QList<int> rows);
+    QVariant entryData(int entry, int role) const override;
 
     std::vector<centraldb::Phone> m_phones;
-    QList<QString> m_searchKeys;
-    QList<int> m_rows;
 };

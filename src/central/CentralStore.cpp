@@ -7,6 +7,7 @@
 #include "CentralRules.h"
 #include "Console.h"
 #include "Detached.h"
+#include "JsonText.h"
 #include "OnWorker.h"
 #include "PendingRecords.h"
 #include "ResultsFile.h"
@@ -20,7 +21,6 @@
 #include <exception>
 #include <thread>
 #include <type_traits>
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -29,18 +29,17 @@ constexpr std::chrono::milliseconds kAppendRetry {30000};
 // A run not queued, as one JSON line a person can put in by hand.
 QString describe(const CentralRun &run)
 {
-    const nlohmann::ordered_json object = {
-        {"run_id", run.runId.toStdString()},
-        {"bench", run.bench.toStdString()},
-        {"device_id", run.deviceId.toStdString()},
-        {"manufacturer", run.manufacturer.toStdString()},
-        {"model", run.model.toStdString()},
-        {"imei", run.imei.toStdString()},
-        {"serial", run.serial.toStdString()},
-        {"completed_at", run.completedAt.toUTC().toString(Qt::ISODateWithMs).toStdString()},
-        {"results", run.results.toStdString()},
-    };
-    return QString::fromStdString(object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    return jsontext::textObject({
+        {"run_id", run.runId},
+        {"bench", run.bench},
+        {"device_id", run.deviceId},
+        {"manufacturer", run.manufacturer},
+        {"model", run.model},
+        {"imei", run.imei},
+        {"serial", run.serial},
+        {"completed_at", run.completedAt.toUTC().toString(Qt::ISODateWithMs)},
+        {"results", QString::fromUtf8(run.results)},
+    });
 }
 
 struct Appended {

@@ -40,8 +40,8 @@ class CentralStore : public QObject {
     QML_SINGLETON
     Q_PROPERTY(bool configured READ configured NOTIFY configuredChanged)
     Q_PROPERTY(int status READ status NOTIFY statusChanged)
-    Q_PROPERTY(int waiting READ waitingCount NOTIFY waitingChanged)
-    Q_PROPERTY(int refused READ refusedCount NOTIFY refusedChanged)
+    Q_PROPERTY(int waiting READ waiting NOTIFY waitingChanged)
+    Q_PROPERTY(int refused READ refused NOTIFY refusedChanged)
     Q_PROPERTY(bool queueUsable READ queueUsable NOTIFY queueUsableChanged)
 
 public:
@@ -66,10 +66,10 @@ public:
 
     bool configured() const { return m_settings.has_value(); }
     int status() const { return int(m_status); }
-    qint64 waiting() const { return m_waiting; }
-    int waitingCount() const { return int(std::min<qint64>(m_waiting, std::numeric_limits<int>::max())); }
-    qint64 refused() const { return m_refused; }
-    int refusedCount() const { return int(std::min<qint64>(m_refused, std::numeric_limits<int>::max())); }
+    // Runs waiting to be sent (see updateWaiting), and runs the store refused, set apart in
+    // the queue file until sent again: as QML's int holds them (at most its largest).
+    int waiting() const { return int(std::min<qint64>(m_waiting, std::numeric_limits<int>::max())); }
+    int refused() const { return int(std::min<qint64>(m_refused, std::numeric_limits<int>::max())); }
     bool queueUsable() const { return m_queueUsable; }
     QString bench() const { return m_settings ? m_settings->bench : QString(); }
     QString connection() const { return m_settings ? m_settings->connection : QString(); }

@@ -5,7 +5,7 @@
 #include "DeviceListRules.h"
 
 DeviceRecordListModel::DeviceRecordListModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : FilteredListModel(parent)
 {
 }
 
@@ -21,65 +21,30 @@ void DeviceRecordListModel::setRecords(QList<DeviceRecord> records)
     }
     m_records = std::move(records);
     m_labels = std::move(labels);
-    m_searchKeys = std::move(keys);
-    showRows(devicelist::matchingRows(m_searchKeys, QString()));
-}
-
-void DeviceRecordListModel::filter(const QString &query)
-{
-    showRows(devicelist::matchingRows(m_searchKeys, query));
-}
-
-void DeviceRecordListModel::showRows(QList<int> rows)
-{
-    const bool countChanges = rows.size() != m_rows.size();
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-    if (countChanges)
-        emit countChanged();
+    setSearchKeys(std::move(keys), QString());
 }
 
 QList<DeviceRecord> DeviceRecordListModel::filteredRecords() const
 {
     QList<DeviceRecord> shown;
-    shown.reserve(m_rows.size());
-    for (int row : m_rows)
-        shown.append(m_records[row]);
+    shown.reserve(shownEntries().size());
+    for (int entry : shownEntries())
+        shown.append(m_records[entry]);
     return shown;
 }
 
-int DeviceRecordListModel::rowCount(const QModelIndex &parent) const
+QVariant DeviceRecordListModel::entryData(int entry, int role) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QVariant DeviceRecordListModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const int row = m_rows[index.row()];
     switch (role) {
     case LabelRole:
-    case Qt::DisplayRole:
-        return m_labels[row];
+        return m_labels[entry];
     case DateRole:
-        return devicelist::dateColumn(m_records[row].value(QStringLiteral("createdAt")).toString());
+        return devicelist::dateColumn(m_records[entry].value(QStringLiteral("createdAt")).toString());
     case RecordIdRole:
-        return m_records[row].value(QStringLiteral("id"));
+        return m_records[entry].value(QStringLiteral("id"));
     case RecordRole:
-        return m_records[row];
+        return m_records[entry];
     default:
         return {};
     }
-}
-
-QHash<int, QByteArray> DeviceRecordListModel::roleNames() const
-{
-    return {
-        {LabelRole, "label"},
-        {DateRole, "date"},
-        {RecordIdRole, "recordId"},
-        {RecordRole, "record"},
-    };
 }

@@ -503,14 +503,15 @@ private slots:
 
             CentralListState list(nullptr, store.get());
             testing::wait(list.readPhones(QString()));
-            QCOMPARE(list.problem(), int(central::Status::NotReachable));
+            QVERIFY(list.readFailed());
+            QCOMPARE(list.readStatus(), int(central::Status::NotReachable));
             QCOMPARE(list.problemDetail(), QStringLiteral("connection string not readable: ") + reason);
             QVERIFY(testing::consoleLines().contains(QStringLiteral("All benches not read: connection string not readable: ")
                                                      + reason));
             for (const QString &language : {QStringLiteral("en"), QStringLiteral("es")}) {
-                windowLines << store->panelLine(store->status(), store->waitingCount(), language, store->refusedCount(),
+                windowLines << store->panelLine(store->status(), store->waiting(), language, store->refused(),
                                                 store->queueUsable())
-                            << store->readProblemLine(list.problem(), list.problemDetail(), language);
+                            << store->readProblemLine(list.readStatus(), list.problemDetail(), language);
             }
             store->finishAtExit();
             QVERIFY(log.flush(std::chrono::seconds(30)));
@@ -606,7 +607,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!store->queueUsable(), kPatience);
         testing::wait(store->queueRun(makeRun("h1", "Line 14", "91", "H1", 18, "[]")));
         QCOMPARE(store->waiting(), 1);
-        QCOMPARE(store->panelLine(store->status(), store->waitingCount(), QStringLiteral("en"), store->refusedCount(),
+        QCOMPARE(store->panelLine(store->status(), store->waiting(), QStringLiteral("en"), store->refused(),
                                   store->queueUsable()),
                  QStringLiteral("Central: queue file not usable, 1 waiting"));
         QTest::qWait(1000); // several tries meanwhile: one line
@@ -674,7 +675,7 @@ private slots:
             return line.startsWith(QLatin1String("Central run refused, kept apart: big: "));
         });
         QVERIFY2(refusal->contains(QLatin1String("index row size")), qPrintable(*refusal));
-        QCOMPARE(store->panelLine(store->status(), store->waitingCount(), QStringLiteral("en"), store->refusedCount(),
+        QCOMPARE(store->panelLine(store->status(), store->waiting(), QStringLiteral("en"), store->refused(),
                                   store->queueUsable()),
                  QStringLiteral("Central: connected, 1 refused"));
         QCOMPARE(linesStartingWith(QStringLiteral("Central store failing: ")), 0);
@@ -729,10 +730,12 @@ private slots:
                        database);
 
         CentralListState list(nullptr, store.get());
+        QVERIFY(!list.readFailed());
         list.refresh(QString());
         QVERIFY(list.loading());
         QTRY_VERIFY_WITH_TIMEOUT(!list.loading(), kPatience);
-        QCOMPARE(list.problem(), int(central::Status::Failing));
+        QVERIFY(list.readFailed());
+        QCOMPARE(list.readStatus(), int(central::Status::Failing));
         QCOMPARE(list.problemDetail(), QStringLiteral("ERROR: canceling statement due to statement timeout"));
         QVERIFY(testing::consoleLines().contains(
             QStringLiteral("All benches not read: ERROR: canceling statement due to statement timeout")));
@@ -758,7 +761,7 @@ private slots:
         m_server->stop();
         const auto restart = qScopeGuard([this] { m_server->start(); });
         QTRY_VERIFY_WITH_TIMEOUT(!waiting.loading(), kPatience);
-        QCOMPARE(waiting.problem(), int(central::Status::NotReachable));
+        QCOMPARE(waiting.readStatus(), int(central::Status::NotReachable));
         QVERIFY2(waiting.problemDetail().startsWith(QLatin1String("connection lost: ")), qPrintable(waiting.problemDetail()));
     }
 
